@@ -1,0 +1,140 @@
+// The lister's state for one run: options, run-time state, the file table,
+// descriptions, archive tables, the wildcard matcher and the services it
+// reaches the system through. One instance per run, passed to every phase.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+#include "lister/colorblock.h"
+#include "platform/platform.h"
+#include "platform/shortstr.h"
+
+enum class SortOrder : std::uint8_t {
+  None,
+  NameAscending,
+  NameDescending,
+  SizeAscending,
+  SizeDescending,
+  TimeAscending,
+  TimeDescending,
+};
+
+/// The lister's options (filled by ParseOptions).
+struct Settings {
+  bool noDiskSize = false;       // /N
+  bool groupDirs = false;        // /OG
+  bool showAttributes = false;   // /T
+  bool showHidden = false;       // /H
+  bool pageStops = true;         // /P
+  bool mono = false;             // /M
+  bool lowerCase = true;         // /L, /C
+  bool justify = true;           // /J
+  bool bare = false;             // /B
+  bool summaryOnly = false;      // /U
+  bool fullPaths = false;        // /F
+  bool redirect = false;         // /R
+  bool autoColumns = false;      // /Y, /X
+  bool autoColumnsWide = false;  // /X
+  bool archives = false;         // /Z
+  bool descriptions = false;     // /D
+  bool archiveComments = false;  // /Z and /D together
+  bool zipSequential = false;    // /&
+  bool packedRatio = false;      // /%
+  std::uint8_t columns = 4;      // 1..9
+  std::uint16_t videoMode = 3;   // /Vnn
+  SortOrder sortOrder = SortOrder::None;
+  ShortString<79> path;
+  bool attrFilter = false;  // /A
+  std::uint8_t attrMask = 0;
+  std::uint8_t attrRequired = 0;
+};
+
+/// Run-time state shared by the driver, renderer, paging, archive pass and
+/// summary. Counts and byte totals are wide enough never to wrap.
+struct ListingState {
+  std::uint8_t pass = 0;  // 0 all entries, 1 directories, 2 the rest
+  bool archiveMode = false;
+  std::uint32_t entryCounter = 0;
+  std::int16_t pageReserve = 4;
+  std::int64_t totalBytes = 0;
+  std::int64_t allocatedBytes = 0;
+  std::uint32_t clusterSize = 0;
+  std::int64_t freeBytes = 0;
+  std::int32_t listedTotal = 0;
+};
+
+struct FileEntry {
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0;  // DOS packed: date high, time low
+  std::int64_t size = 0;
+  ShortString<12> name;
+};
+
+struct FileTable {
+  static constexpr std::int32_t kCapacity = 10000;
+  std::vector<FileEntry> entries;  // entries[0 .. entryCount-1]
+  std::int32_t entryCount = 0;
+};
+
+struct MemberInfo {
+  std::int64_t packedSize = 0;
+  ShortString<9> methodText;
+  std::uint32_t crc = 0;  // 0 = none
+  double ratio = 0.0;
+  ShortString<79> memberDir;
+};
+
+struct MemberInfoTable {
+  static constexpr std::int32_t kCapacity = 2001;
+  std::vector<MemberInfo> records;  // index-parallel to FileTable.entries
+};
+
+struct ArchiveList {
+  static constexpr std::size_t kCapacity = 1001;
+  std::vector<ShortString<12>> names;
+};
+
+struct DescriptionRecord {
+  ShortString<12> name;
+  ShortString<90> text;
+};
+
+struct DescriptionIndex {
+  static constexpr std::int32_t kCapacity = 10000;
+  bool created = false;
+  std::vector<DescriptionRecord> records{DescriptionRecord{}};  // [0] is the empty answer
+  std::int32_t count() const { return static_cast<std::int32_t>(records.size()) - 1; }
+};
+
+enum class ElementKind : std::uint8_t { End = 0, Star = 1, Set = 2, Single = 3 };
+
+struct PatternElement {
+  std::bitset<256> set;
+  ElementKind kind = ElementKind::End;
+};
+
+struct CompiledPattern {
+  PatternElement elements[13];
+  int count = 0;
+};
+
+struct Lister {
+  Lister(Dos& d, Console& c) : dos(d), con(c), colors(&EmbeddedColorBlock()) {}
+  Lister(Platform p) : Lister(p.dos, p.console) {}  // NOLINT
+
+  Dos& dos;
+  Console& con;
+  Settings settings;
+  ListingState state;
+  FileTable table;
+  ShortString<11> volumeLabel;
+  ShortString<79> listingDir;
+  DescriptionIndex descriptions;
+  MemberInfoTable members;
+  ArchiveList archives;
+  int currentArchive = -1;  // index into archives.names while it is listed
+  CompiledPattern pattern;
+  const ColorBlock* colors;  // the executable's own block unless a test swaps it
+};

@@ -1,0 +1,8 @@
+// pelm: the colour directory lister.
+#include "lister/driver.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  HostPlatform host(argc, argv);
+  return RunProgram([&] { return RunLister(host.get()); });
+}

@@ -1,0 +1,19 @@
+// The listing renderer and its text routines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lister/context.h"
+
+void RenderListing(Lister& lister);
+
+/// Decimal text with a ',' every three digits from the end ("1,234,567").
+std::string ThousandsText(std::int64_t value);
+/// Exactly 8 lower-case hexadecimal digits.
+std::string HexText(std::uint32_t value);
+/// A-Z turned to a-z, all else unchanged.
+std::string LowerText(std::string_view text);
+/// Entries per row: columns, except 3 for 4 with /T and 6 for 7 with /T.
+int EntriesPerRow(const Settings& settings);

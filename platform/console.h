@@ -1,0 +1,81 @@
+// The text console: attribute-coloured output with a cursor on a window the
+// size the BIOS reports, key reading with extended keys, tones, cursor
+// shape, video mode, the switch to standard output, and direct access to the
+// screen cells for the full-screen tools.
+//
+// Text is code page 437: every byte is one character cell.
+//
+// Two implementations: HostConsole (the controlling terminal, host_console.h)
+// and MemoryConsole (a virtual screen with scripted keys, memory_console.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  /// Characters at the cursor in the current attribute. Wrap at the right
+  /// edge (the cursor moves to the next row as soon as the last column is
+  /// written); below the last row the window scrolls up and the new row is
+  /// blank in the current attribute. 13 to column 1, 10 one row down,
+  /// 8 one column left, 7 beeps.
+  virtual void Write(std::string_view text) = 0;
+  /// The text, then 13 and 10.
+  virtual void WriteLine(std::string_view text = {}) = 0;
+
+  virtual std::uint8_t CurrentAttribute() const = 0;
+  virtual void SetAttribute(std::uint8_t attribute) = 0;
+  /// Low nibble set, background kept.
+  virtual void SetForeground(std::uint8_t colour) = 0;
+  /// Bits 4-6 set to the colour's low three bits, the rest kept.
+  virtual void SetBackground(std::uint8_t colour) = 0;
+  /// Sets the intensity bit (3).
+  virtual void Highlight() = 0;
+  /// Attribute back to the one found at start.
+  virtual void RestoreNormal() = 0;
+  virtual std::uint8_t NormalAttribute() const = 0;
+
+  /// Every cell blank in the current attribute, cursor at (1, 1).
+  virtual void ClearScreen() = 0;
+  /// Column and row from 1; ignored outside the window.
+  virtual void MoveCursor(int column, int row) = 0;
+  virtual int CursorX() const = 0;
+  virtual int CursorY() const = 0;
+
+  /// Waits for a key: one character; an extended key gives 0, then its scan
+  /// code at the next call. Ctrl-Break (and the end of a piped input) writes
+  /// "^C" and a line end and ends the program with exit code 255.
+  virtual std::uint8_t GetKey() = 0;
+  virtual bool KeyWaiting() = 0;
+
+  virtual void Tone(int hertz) = 0;
+  virtual void Pause(int milliseconds) = 0;
+  virtual void ToneOff() = 0;
+  virtual void SetCursorShape(int startLine, int endLine) = 0;
+
+  /// Sets the BIOS mode byte and clears the screen.
+  virtual void SetVideoMode(std::uint8_t mode) = 0;
+  virtual std::uint8_t VideoMode() const = 0;
+  /// BIOS screen width (0040:004A) and rows minus one (0040:0084).
+  virtual int Columns() const = 0;
+  virtual int RowsMinus1() const = 0;
+
+  /// Later output goes to standard output as plain text, without colour;
+  /// cursor moves do not reach it.
+  virtual void UseStandardOutput() = 0;
+  virtual bool UsingStandardOutput() const = 0;
+  virtual void SetDirectWrite(bool on) = 0;
+
+  // --- Screen cells (the full-screen tools' screen memory).
+  /// Enters full-screen use: the terminal shows the virtual screen on its
+  /// alternate screen; the user's screen comes back at the end.
+  virtual void BeginFullScreen() = 0;
+  virtual void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) = 0;
+  virtual std::uint8_t CellChar(int column, int row) const = 0;
+  virtual std::uint8_t CellAttr(int column, int row) const = 0;
+
+  /// Makes everything written so far visible.
+  virtual void Flush() = 0;
+};

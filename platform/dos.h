@@ -1,0 +1,165 @@
+// DOS and BIOS services as the three programs rely on them: directory
+// searches over drives, disk figures, attributes, file handles, rename,
+// environment, parameters, path expansion and termination.
+//
+// Two implementations: HostDos (drives mapped onto host folders, see
+// host_dos.h) and MemoryDos (drives held in memory for tests, memory_dos.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shortstr.h"
+
+// DOS attribute bits.
+namespace attr {
+inline constexpr std::uint8_t ReadOnly = 0x01;
+inline constexpr std::uint8_t Hidden = 0x02;
+inline constexpr std::uint8_t System = 0x04;
+inline constexpr std::uint8_t VolumeLabel = 0x08;
+inline constexpr std::uint8_t Directory = 0x10;
+inline constexpr std::uint8_t Archive = 0x20;
+}  // namespace attr
+
+// DOS extended error codes used by the platform.
+namespace doserr {
+inline constexpr int None = 0;
+inline constexpr int InvalidFunction = 1;
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int InvalidHandle = 6;
+inline constexpr int InsufficientMemory = 8;
+inline constexpr int InvalidAccess = 12;
+inline constexpr int InvalidDrive = 15;
+inline constexpr int NoMoreFiles = 18;
+inline constexpr int WriteProtected = 19;
+inline constexpr int DriveNotReady = 21;
+inline constexpr int GeneralFault = 31;
+inline constexpr int SharingViolation = 32;
+inline constexpr int FileExists = 80;
+}  // namespace doserr
+
+/// Thrown to end the program with an exit code (DOS terminate). Each
+/// program's entry routine catches it and returns the code, so whole runs
+/// can be driven by tests on the in-memory platform.
+struct ProgramExit {
+  int code;
+};
+
+/// Ends the program with the given exit code.
+[[noreturn]] inline void Terminate(int code) { throw ProgramExit{code}; }
+
+/// The record a directory search fills. The search state sits in front;
+/// from `attr` on it carries what a listing entry holds.
+struct FindData {
+  // Search state, owned by the platform.
+  std::string searchDir;       // key of the folder being searched (platform-defined)
+  std::array<char, 11> fcb{};  // pattern in 11-character FCB form
+  std::uint8_t searchMask = 0;
+  std::uint32_t nextIndex = 0;  // next directory slot to look at
+  bool labelSearch = false;
+  // The entry found.
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0;  // DOS packed: date in the high 16 bits
+  std::int64_t size = 0;
+  ShortString<12> name;  // 8.3 name, the dot left out when there is no extension
+};
+
+/// Allocation information of a drive.
+struct AllocationInfo {
+  std::uint32_t sectorsPerCluster = 0;
+  std::uint32_t bytesPerSector = 0;
+};
+
+/// Open modes.
+enum class OpenMode { ReadOnly = 0, WriteOnly = 1, ReadWrite = 2 };
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // --- Directory search (21h/4Eh, 4Fh). 0 = found, else a DOS error code
+  // (18 no more files, 2/3 not found, 15 invalid drive, 21 not ready).
+  virtual int FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) = 0;
+  virtual int FindNext(FindData& fd) = 0;
+
+  // --- Disk (drive number 1 = A). Bytes, or -1 when invalid or unreadable.
+  virtual std::int64_t DiskFree(int drive) = 0;
+  virtual std::int64_t DiskSize(int drive) = 0;
+  virtual bool GetAllocationInfo(int drive, AllocationInfo& info) = 0;
+
+  /// Code of the last failed call (21h/59h); 0 when none failed yet.
+  virtual int ExtendedError() const = 0;
+
+  // --- Attributes (21h/43h). 0 = done, else the DOS error code.
+  virtual int GetAttributes(std::string_view path, std::uint8_t& attributes) = 0;
+  virtual int SetAttributes(std::string_view path, std::uint8_t attributes) = 0;
+
+  // --- File handles. Open returns a handle >= 0, or -1 (see ExtendedError).
+  // Read and Write return the count moved, or -1. Seek is absolute and
+  // returns the new position or -1. Reads are buffered by the platform.
+  virtual int Open(std::string_view path, OpenMode mode) = 0;
+  virtual std::int64_t Read(int handle, void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t Write(int handle, const void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t Seek(int handle, std::int64_t position) = 0;
+  virtual std::int64_t Tell(int handle) = 0;
+  virtual std::int64_t FileSize(int handle) = 0;
+  virtual int Close(int handle) = 0;
+
+  /// Rename (21h/56h): never replaces an existing entry. 0 = done.
+  virtual int Rename(std::string_view oldPath, std::string_view newPath) = 0;
+
+  /// Environment variable by name (upper-cased); empty when unset.
+  virtual std::string GetEnv(std::string_view name) const = 0;
+  /// Word 0 is the running program's full path, then the parameters.
+  virtual const std::vector<std::string>& Params() const = 0;
+
+  /// Current drive, 1 = A.
+  virtual int CurrentDrive() const = 0;
+  /// Full upper-case DOS path: drive, colon, directory from the root, "."
+  /// and ".." resolved, '\' separators. Relative to the drive's current
+  /// directory. Never fails: a path on an unknown drive expands from its root.
+  virtual std::string ExpandPath(std::string_view path) const = 0;
+
+};
+
+/// Reads a text file line by line through a Dos handle. A line ends at CR LF
+/// or at a lone LF; only its first 255 characters are kept and the rest of a
+/// longer line is skipped. A lone CR is taken as data.
+class TextFile {
+ public:
+  TextFile(Dos& dos, std::string_view path);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  bool IsOpen() const { return handle_ >= 0; }
+  bool AtEnd();
+  ShortString<255> ReadLine();
+
+ private:
+  int Next();  // next byte or -1
+  Dos& dos_;
+  int handle_ = -1;
+  std::vector<unsigned char> buf_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool eof_ = false;
+};
+
+// --- Helpers shared by both implementations (dospath.cpp).
+
+/// Expands the name and extension of a pattern to the 11-character FCB form
+/// ('*' fills the rest of its part with '?', a missing part is blanks).
+std::array<char, 11> ToFcbPattern(std::string_view pattern);
+/// The FCB form of a name ("README" -> "README     ", "A.B" -> "A       B  ").
+std::array<char, 11> ToFcbName(std::string_view name);
+/// True when every position matches ('?' matches anything, blank included).
+bool FcbMatches(const std::array<char, 11>& pattern, const std::array<char, 11>& name);
+/// Packs a local broken-down time as a DOS date and time, clamped to
+/// 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
+std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second);
