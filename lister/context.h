@@ -89,11 +89,13 @@ struct MemberInfo {
 struct MemberInfoTable {
   static constexpr std::int32_t kCapacity = 2001;
   std::vector<MemberInfo> records;  // index-parallel to FileTable.entries
+  bool overflow = false;  // the archive held more members than the table
 };
 
 struct ArchiveList {
   static constexpr std::size_t kCapacity = 1001;
   std::vector<ShortString<12>> names;
+  bool overflow = false;  // the listing held more archives than the list
 };
 
 struct DescriptionRecord {
