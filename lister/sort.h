@@ -4,3 +4,6 @@
 #include "lister/context.h"
 
 void SortTable(Lister& lister);
+/// The same sort; `maxDepth` receives the deepest level of recursion it
+/// reached (1 when the table needed no recursive call).
+void SortTable(Lister& lister, int& maxDepth);

@@ -1,0 +1,285 @@
+// Options: the words of the PELM environment variable, then the command-line
+// parameters, read into Settings; the path completed at the end.
+#include "lister/options.h"
+
+#include <string>
+#include <vector>
+
+#include "lister/driver.h"
+
+namespace {
+
+using Word = ShortString<80>;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool WideScreen(const Lister& lister) { return lister.con.Columns() > 80; }
+
+std::uint8_t AttributeBit(char upper) {
+  switch (upper) {
+    case 'R': return attr::ReadOnly;
+    case 'H': return attr::Hidden;
+    case 'S': return attr::System;
+    case 'D': return attr::Directory;
+    case 'A': return attr::Archive;
+    default: return 0;
+  }
+}
+
+[[noreturn]] void InvalidOption(Lister& lister, char c) {
+  Console& con = lister.con;
+  ShowHelp(lister);
+  con.SetForeground(lister.settings.mono ? 15 : 14);
+  con.WriteLine();
+  std::string line = "  Invalid option: ";
+  line += c;
+  con.Write(line);
+  con.SetForeground(7);
+  con.WriteLine();
+  Terminate(1);
+}
+
+// The PELM value split into words: every blank starts a new word and is
+// kept in it, then each word loses its blanks, so a run of blanks leaves
+// empty words behind (ignored later).
+void EnvironmentWords(const Lister& lister, std::vector<Word>& words) {
+  const ShortString<255> value(lister.dos.GetEnv("PELM"));
+  if (value.empty()) return;
+  std::vector<Word> raw(1);
+  for (char c : value.view()) {
+    if (c == ' ') raw.emplace_back();
+    raw.back() += c;
+  }
+  for (const Word& w : raw) {
+    Word stripped;
+    for (char c : w.view())
+      if (c != ' ') stripped += c;
+    words.push_back(stripped);
+  }
+}
+
+// The /O group from the character after the O; returns the index of the
+// character that ended it.
+std::size_t SortGroup(Settings& s, std::string_view w, std::size_t k, bool on) {
+  bool dir = on;
+  for (;;) {
+    if (k < w.size() && w[k] == ':') ++k;
+    if (k < w.size() && (w[k] == '+' || w[k] == '-')) {
+      dir = w[k] == '+';
+      ++k;
+    }
+    if (k >= w.size()) return k;
+    switch (Upper(w[k])) {
+      case 'N':
+        s.sortOrder = dir ? SortOrder::NameAscending : SortOrder::NameDescending;
+        break;
+      case 'S':
+        s.sortOrder = dir ? SortOrder::SizeAscending : SortOrder::SizeDescending;
+        break;
+      case 'T':
+      case 'D':
+        s.sortOrder = dir ? SortOrder::TimeAscending : SortOrder::TimeDescending;
+        s.columns = 1;
+        s.pageStops = true;
+        break;
+      case 'U':
+        s.sortOrder = SortOrder::None;
+        break;
+      case 'G':
+        s.groupDirs = dir;
+        break;
+      default:
+        return k;
+    }
+    ++k;
+  }
+}
+
+// The /A group from the character after the A; returns the index of the
+// character that ended it.
+std::size_t AttributeGroup(Settings& s, std::string_view w, std::size_t k, bool on) {
+  s.attrFilter = true;
+  if (k >= w.size() || AttributeBit(Upper(w[k])) == 0) {
+    s.attrMask = 0;
+    s.attrRequired = 0;
+  }
+  bool dir = on;
+  for (;;) {
+    if (k < w.size() && w[k] == ':') ++k;
+    if (k < w.size() && (w[k] == '+' || w[k] == '-')) {
+      dir = w[k] == '+';
+      ++k;
+    }
+    if (k >= w.size()) return k;
+    const std::uint8_t bit = AttributeBit(Upper(w[k]));
+    if (bit == 0) return k;
+    s.attrMask = static_cast<std::uint8_t>(s.attrMask | bit);
+    if (dir) s.attrRequired = static_cast<std::uint8_t>(s.attrRequired | bit);
+    ++k;
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SwitchWord(Lister& lister, Word& word) {
+  Settings& s = lister.settings;
+  std::string w(word.view());  // /V removes characters from the word
+  std::size_t j = 1;
+  while (j < w.size()) {
+    bool on = true;
+    if (w[j] == '-' || w[j] == '+') {
+      on = w[j] == '+';
+      ++j;
+      if (j >= w.size()) break;
+    }
+    const char typed = w[j];
+    const char c = Upper(typed);
+    switch (c) {
+      case '1': case '2': case '3': case '4': case '5':
+      case '6': case '7': case '8': case '9':
+        s.columns = static_cast<std::uint8_t>(c - '0');
+        s.autoColumns = false;
+        break;
+      case 'W':
+        s.columns = WideScreen(lister) ? 8 : 5;
+        break;
+      case 'P': s.pageStops = on; break;
+      case 'T':
+        s.showAttributes = on;
+        if (on) s.showHidden = true;
+        break;
+      case 'H': s.showHidden = on; break;
+      case 'M': s.mono = on; break;
+      case 'L': s.lowerCase = on; break;
+      case 'C': s.lowerCase = !on; break;
+      case 'U': s.summaryOnly = on; break;
+      case 'J': s.justify = on; break;
+      case 'R': s.redirect = on; break;
+      case 'Y': s.autoColumns = on; break;
+      case 'X':
+        s.autoColumnsWide = on;
+        s.autoColumns = on;
+        break;
+      case 'D':
+        s.descriptions = on;
+        s.columns = 1;
+        s.autoColumns = false;
+        if (s.archives && s.descriptions) s.archiveComments = true;
+        break;
+      case 'B':
+        s.bare = on;
+        s.justify = !on;
+        s.pageStops = !on;
+        break;
+      case 'F':
+        s.fullPaths = on;
+        s.justify = !on;
+        s.pageStops = !on;
+        s.columns = 1;
+        break;
+      case 'N': s.noDiskSize = on; break;
+      case 'Z':
+        s.archives = on;
+        if (s.archives && s.descriptions) s.archiveComments = true;
+        break;
+      case '&': s.zipSequential = on; break;
+      case '%': s.packedRatio = on; break;
+      case 'V': {
+        // Up to two characters after the V as a decimal number; the V goes
+        // with them when they are one, alone otherwise. The character that
+        // then follows is passed over, as the loop steps past position j.
+        const std::string digits = w.substr(j + 1, 2);
+        bool number = !digits.empty();
+        for (char d : digits) number = number && IsDigit(d);
+        if (number) {
+          s.videoMode = static_cast<std::uint16_t>(std::stoi(digits));
+          w.erase(j, 1 + digits.size());
+        } else {
+          s.videoMode = 3;
+          w.erase(j, 1);
+        }
+        break;
+      }
+      case 'O':
+        j = SortGroup(s, w, j + 1, on);
+        break;
+      case 'A':
+        // The character that ended the group and the one after it are
+        // passed over.
+        j = AttributeGroup(s, w, j + 1, on) + 1;
+        break;
+      case '+': case '-': case '/':
+        break;
+      default:
+        InvalidOption(lister, typed);
+    }
+    ++j;
+  }
+}
+
+// Makes the path absolute and gives it a wildcard: a folder gets "\*.*",
+// a name without extension ".*". An extension longer than the 3 characters
+// of a plain one (an extended wildcard such as ".[CH]*") is kept whole.
+void CompletePath(Lister& lister) {
+  Settings& s = lister.settings;
+  const std::string_view given = s.path.view();
+  ShortString<79> path(lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given));
+
+  if (!path.empty() && path.back() != '\\') {
+    std::uint8_t a = 0;
+    if (lister.dos.GetAttributes(path.view(), a) == 0 && (a & attr::Directory) != 0) path += '\\';
+  }
+
+  const std::string_view p = path.view();
+  const std::size_t cut = p.find_last_of("\\:");
+  const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
+  const std::string_view dir = p.substr(0, dirLen);
+  const std::string_view rest = p.substr(dirLen);
+  const std::size_t dot = rest.find('.');
+  ShortString<8> name(rest.substr(0, dot));
+  ShortString<79> ext;
+  if (dot != std::string_view::npos) {
+    // Take the extension again from the last dot of the name, short of its
+    // final character, so that a long extended-wildcard extension survives
+    // and a trailing dot still means "no extension".
+    const std::size_t last = rest.size() >= 2 ? rest.rfind('.', rest.size() - 2) : std::string_view::npos;
+    if (last != std::string_view::npos)
+      ext = rest.substr(last);
+    else
+      ext = ".";
+  }
+  if (name.empty()) name = "*";
+  if (ext.empty()) ext = ".*";
+
+  ShortString<79> result(dir);
+  result += name.view();
+  result += ext.view();
+  s.path = result;
+}
+
+}  // namespace
+
+void ParseOptions(Lister& lister) {
+  Settings& s = lister.settings;
+  const std::uint16_t videoMode = lister.con.VideoMode();
+  s = Settings{};
+  s.columns = WideScreen(lister) ? 7 : 4;
+  s.videoMode = videoMode;
+
+  // Every word is read: the environment's, then the command line's. (The
+  // environment value is at most 255 characters; the command line has no
+  // fixed count of words here.)
+  std::vector<Word> words;
+  EnvironmentWords(lister, words);
+  const auto& params = lister.dos.Params();
+  for (std::size_t i = 1; i < params.size(); ++i) words.emplace_back(params[i]);
+
+  for (Word& w : words) {
+    if (w.empty()) continue;
+    if (w[0] == '-' || w[0] == '/')
+      SwitchWord(lister, w);
+    else
+      s.path = w;
+  }
+  CompletePath(lister);
+}

@@ -1,0 +1,76 @@
+// The directory scan: the volume label, then every entry that matches the
+// listing path and the attribute selection, into the file table.
+#include "lister/scan.h"
+
+#include <new>
+
+#include "lister/descriptions.h"
+#include "lister/wildcard.h"
+
+namespace {
+
+// Attribute masks for the entry search: with hidden and system entries, or
+// without them (the search leaves out what the mask does not name).
+constexpr std::uint8_t kMaskAll = attr::ReadOnly | attr::Hidden | attr::System |
+                                  attr::Directory | attr::Archive;
+constexpr std::uint8_t kMaskVisible = attr::ReadOnly | attr::Directory | attr::Archive;
+
+// A label longer than 8 characters comes back from the search as a name
+// with a dot after the eighth character; the label is the 11 characters
+// without that dot.
+void ReadVolumeLabel(Lister& lister) {
+  FindData fd;
+  if (lister.dos.FindFirst(lister.settings.path.view(), attr::VolumeLabel, fd) != 0) return;
+  const std::string_view name = fd.name.view();
+  ShortString<11> label(name.substr(0, 8));
+  if (name.size() > 9) label += name.substr(9);
+  lister.volumeLabel = label;
+}
+
+}  // namespace
+
+bool AddEntry(FileTable& table, const FileEntry& entry) {
+  if (table.entryCount >= FileTable::kCapacity) return false;
+  try {
+    // The vector holds exactly the counted entries.
+    table.entries.resize(static_cast<std::size_t>(table.entryCount));
+    table.entries.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    // No memory for another record: the table ends here, as at its cap.
+    return false;
+  }
+  ++table.entryCount;
+  return true;
+}
+
+void ScanDirectory(Lister& lister) {
+  Settings& s = lister.settings;
+  lister.table.entries.clear();
+  lister.table.entryCount = 0;
+  lister.volumeLabel.clear();
+
+  ReadVolumeLabel(lister);
+
+  const std::uint8_t mask = (s.showHidden || s.attrFilter) ? kMaskAll : kMaskVisible;
+  FindData fd;
+  int result = FindFirstMatching(lister, s.path.view(), mask, fd);
+  while (result == 0 && lister.table.entryCount < FileTable::kCapacity) {
+    if (!s.attrFilter || (fd.attr & s.attrMask) == s.attrRequired) {
+      FileEntry entry;
+      entry.attr = fd.attr;
+      entry.time = fd.time;
+      entry.size = fd.size;
+      entry.name = fd.name;
+      if (!AddEntry(lister.table, entry)) break;
+    }
+    result = FindNextMatching(lister, fd);
+  }
+
+  BuildDescriptionIndex(lister);
+}
+
+void FreeTable(Lister& lister) {
+  lister.table.entries.clear();
+  lister.table.entryCount = 0;
+  lister.members.records.clear();
+}

@@ -1,0 +1,221 @@
+// Extended wildcards. The platform's own search only knows the plain DOS
+// form, so every search here asks for all entries of the folder ("*.*") and
+// keeps the names that match the compiled pattern.
+//
+// A pattern is a row of at most 12 elements: a star, a single position that
+// matches any character of a set, or the end. Bracket expressions give sets
+// with ranges, escapes and negation.
+#include "lister/wildcard.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+constexpr std::size_t kMaxPattern = 12;
+constexpr std::size_t kMaxName = 12;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+// Every byte that a star or '?' stands for: all but the control codes and
+// the characters that have a meaning of their own in a pattern or a path.
+std::bitset<256> MakeAnySet() {
+  std::bitset<256> set;
+  set.set();
+  for (int c = 0; c < 32; ++c) set.reset(static_cast<std::size_t>(c));
+  for (char c : {'*', '/', '?', '[', '\\', ']'}) set.reset(Byte(c));
+  return set;
+}
+
+const std::bitset<256>& AnySet() {
+  static const std::bitset<256> set = MakeAnySet();
+  return set;
+}
+
+// Reads a bracket expression whose '[' has been read; `i` is the index of
+// the character after it and ends up after the closing ']' (or at the end).
+void ReadBracket(std::string_view text, std::size_t& i, std::bitset<256>& set) {
+  const std::size_t n = text.size();
+  bool remove = false;
+  if (i < n && text[i] == '^') {
+    remove = true;
+    set = AnySet();
+    ++i;
+  } else {
+    set.reset();
+  }
+  auto apply = [&](char c) {
+    if (remove)
+      set.reset(Byte(c));
+    else
+      set.set(Byte(c));
+  };
+
+  bool havePrev = false;
+  char prevTyped = 0;  // as typed, for the order test of a range
+  char prevUpper = 0;  // as stored, where a range starts
+  bool first = true;
+  while (i < n) {
+    const char c = text[i];
+    if (c == ']') {
+      ++i;
+      if (first) {  // "[]...]": a leading ']' neither closes nor joins
+        first = false;
+        continue;
+      }
+      return;
+    }
+    first = false;
+    // An expression that is never closed loses the last character of the
+    // text: an item that would start there is dropped.
+    if (i + 1 >= n) {
+      ++i;
+      return;
+    }
+    if (c == '\\') {
+      apply(Upper(text[i + 1]));
+      i += 2;
+      continue;
+    }
+    if (c == '-' && havePrev) {
+      const char next = text[i + 1];
+      i += 2;
+      if (Byte(prevTyped) < Byte(next)) {
+        for (int k = Byte(prevUpper) + 1; k <= Byte(Upper(next)); ++k) apply(static_cast<char>(k));
+      } else {
+        apply(Upper(next));
+      }
+      continue;
+    }
+    // A plain character, or a '-' with nothing before it.
+    apply(Upper(c));
+    if (c != '-') {
+      havePrev = true;
+      prevTyped = c;
+      prevUpper = Upper(c);
+    }
+    ++i;
+  }
+}
+
+// Element e against the name from position p (0-based). Recursion goes one
+// level per element, so at most 13 deep.
+bool MatchFrom(const CompiledPattern& pattern, int e, const unsigned char* name, std::size_t len,
+               std::size_t p) {
+  for (;;) {
+    const PatternElement& el = pattern.elements[e];
+    switch (el.kind) {
+      case ElementKind::End:
+        return p >= len;
+      case ElementKind::Single:
+      case ElementKind::Set:
+        if (p >= len || !el.set.test(name[p])) return false;
+        ++e;
+        ++p;
+        continue;
+      case ElementKind::Star: {
+        std::size_t q = p;
+        while (q < len && el.set.test(name[q])) ++q;
+        // Longest run first, down to the empty run.
+        for (std::size_t k = q + 1; k-- > p;) {
+          if (MatchFrom(pattern, e + 1, name, len, k)) return true;
+        }
+        return false;
+      }
+    }
+    return false;
+  }
+}
+
+bool HasDot(const ShortString<12>& name) { return name.view().find('.') != std::string_view::npos; }
+
+// Every name handed on carries a dot: "README" becomes "README.".
+void AppendDot(FindData& fd) {
+  if (!HasDot(fd.name)) fd.name += '.';
+}
+
+// Continues a search until the found entry matches or the search ends.
+int SkipToMatch(Lister& lister, FindData& fd, int result) {
+  while (result == 0) {
+    AppendDot(fd);
+    if (MatchName(lister.pattern, fd.name.view())) break;
+    result = lister.dos.FindNext(fd);
+  }
+  return result;
+}
+
+}  // namespace
+
+void CompilePattern(CompiledPattern& pattern, std::string_view text) {
+  for (auto& el : pattern.elements) {
+    el.kind = ElementKind::End;
+    el.set.reset();
+  }
+  pattern.count = 0;
+  if (text.size() > kMaxPattern) text = text.substr(0, kMaxPattern);
+
+  std::size_t i = 0;
+  while (i < text.size() && pattern.count < static_cast<int>(kMaxPattern)) {
+    const char c = Upper(text[i]);
+    PatternElement& el = pattern.elements[pattern.count];
+    if (c == '*') {
+      el.kind = ElementKind::Star;
+      el.set = AnySet();
+      ++i;
+    } else if (c == '?') {
+      el.kind = ElementKind::Single;
+      el.set = AnySet();
+      ++i;
+    } else if (c == '[') {
+      el.kind = ElementKind::Set;
+      ++i;
+      ReadBracket(text, i, el.set);
+    } else if (AnySet().test(Byte(c))) {
+      el.kind = ElementKind::Single;
+      el.set.reset();
+      el.set.set(Byte(c));
+      ++i;
+    } else {
+      break;  // a character that cannot stand in a pattern ends it
+    }
+    ++pattern.count;
+  }
+}
+
+bool MatchName(const CompiledPattern& pattern, std::string_view name) {
+  std::array<unsigned char, kMaxName> upper{};
+  const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
+  for (std::size_t k = 0; k < len; ++k) upper[k] = Byte(Upper(name[k]));
+  return MatchFrom(pattern, 0, upper.data(), len, 0);
+}
+
+int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, FindData& fd) {
+  ShortString<79> full(path);
+  const std::string_view p = full.view();
+
+  // Directory part: up to and including the last '\' or ':'.
+  const std::size_t cut = p.find_last_of("\\:");
+  const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
+  ShortString<67> dir(p.substr(0, dirLen));
+  const std::string_view rest = p.substr(dirLen);
+
+  // Name part up to the first dot (8 characters), extension part from the
+  // dot (4 characters, the dot included).
+  const std::size_t dot = rest.find('.');
+  ShortString<8> namePart(rest.substr(0, dot));
+  ShortString<4> extPart;
+  if (dot != std::string_view::npos) extPart = rest.substr(dot);
+  ShortString<12> text(namePart);
+  text += extPart.view();
+  CompilePattern(lister.pattern, text.view());
+
+  ShortString<70> search(dir);
+  search += "*.*";
+  return SkipToMatch(lister, fd, lister.dos.FindFirst(search.view(), mask, fd));
+}
+
+int FindNextMatching(Lister& lister, FindData& fd) {
+  return SkipToMatch(lister, fd, lister.dos.FindNext(fd));
+}
