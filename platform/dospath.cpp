@@ -1,0 +1,232 @@
+// DOS name, pattern and path helpers, and the line reader over a handle.
+#include "platform/dospath.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace dospath {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Upper(c);
+  return r;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char DriveOf(std::string_view path, char currentDrive) {
+  if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) return Upper(path[0]);
+  return Upper(currentDrive);
+}
+
+// Applies the components of `text` to `parts`: empty and "." components are
+// skipped, ".." drops the last part (never above the root).
+static void Walk(std::string_view text, std::vector<std::string>& parts) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = i;
+    while (j < text.size() && !IsSeparator(text[j])) ++j;
+    std::string_view comp = text.substr(i, j - i);
+    if (comp == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!comp.empty() && comp != ".") {
+      parts.push_back(Upper(comp));
+    }
+    i = j + 1;
+  }
+}
+
+std::string Expand(std::string_view path, char currentDrive,
+                   const std::function<std::string(char)>& currentDir) {
+  char drive = DriveOf(path, currentDrive);
+  std::string_view rest = path;
+  if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) rest = path.substr(2);
+
+  std::vector<std::string> parts;
+  bool absolute = !rest.empty() && IsSeparator(rest.front());
+  if (!absolute) Walk(currentDir(drive), parts);
+  Walk(rest, parts);
+
+  std::string out;
+  out += drive;
+  out += ":\\";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '\\';
+    out += parts[k];
+  }
+  if (!parts.empty() && !rest.empty() && IsSeparator(rest.back())) out += '\\';
+  return out;
+}
+
+void Split(std::string_view path, std::string& dir, std::string& name) {
+  std::size_t cut = path.find_last_of("\\:");
+  if (cut == std::string_view::npos) {
+    dir.clear();
+    name.assign(path);
+  } else {
+    dir.assign(path.substr(0, cut + 1));
+    name.assign(path.substr(cut + 1));
+  }
+}
+
+bool IsValid83Char(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+}
+
+bool IsValid83(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > 8) return false;
+  if (!std::all_of(base.begin(), base.end(), IsValid83Char)) return false;
+  if (dot == std::string_view::npos) return true;
+  std::string_view ext = name.substr(dot + 1);
+  if (ext.empty() || ext.size() > 3) return false;
+  return std::all_of(ext.begin(), ext.end(), IsValid83Char);
+}
+
+std::string LabelName(std::string_view label) {
+  if (label.size() <= 8) return std::string(label);
+  std::string r(label.substr(0, 8));
+  r += '.';
+  r += label.substr(8);
+  return r;
+}
+
+bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace dospath
+
+// --- FCB forms.
+
+// Fills the 11 positions from a name or pattern: the part before the first
+// dot into positions 0-7, the part after it (up to a further dot) into 8-10.
+// With `wild`, '*' fills the rest of its part with '?' and whatever follows
+// it in that part is ignored.
+static std::array<char, 11> FcbForm(std::string_view text, bool wild) {
+  std::array<char, 11> r;
+  r.fill(' ');
+  if (text == "." || text == "..") {
+    for (std::size_t i = 0; i < text.size(); ++i) r[i] = '.';
+    return r;
+  }
+  std::size_t i = 0;
+  auto fill = [&](std::size_t from, std::size_t to) {
+    std::size_t k = from;
+    while (i < text.size() && text[i] != '.') {
+      char c = text[i++];
+      if (wild && c == '*') {
+        while (k < to) r[k++] = '?';
+      } else if (k < to) {
+        r[k++] = dospath::Upper(c);
+      }
+    }
+  };
+  fill(0, 8);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    fill(8, 11);
+  }
+  return r;
+}
+
+std::array<char, 11> ToFcbPattern(std::string_view pattern) { return FcbForm(pattern, true); }
+
+std::array<char, 11> ToFcbName(std::string_view name) { return FcbForm(name, false); }
+
+bool FcbMatches(const std::array<char, 11>& pattern, const std::array<char, 11>& name) {
+  for (std::size_t i = 0; i < 11; ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
+  auto when = std::make_tuple(year, month, day, hour, minute, second);
+  if (when < std::make_tuple(1980, 1, 1, 0, 0, 0)) {
+    std::tie(year, month, day, hour, minute, second) = std::make_tuple(1980, 1, 1, 0, 0, 0);
+  } else if (when > std::make_tuple(2107, 12, 31, 23, 59, 58)) {
+    std::tie(year, month, day, hour, minute, second) = std::make_tuple(2107, 12, 31, 23, 59, 58);
+  }
+  auto date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  auto time = static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+  return (date << 16) | time;
+}
+
+// --- TextFile.
+
+namespace {
+constexpr std::size_t kTextBuffer = 4096;
+constexpr std::size_t kLineWidth = 255;
+}  // namespace
+
+TextFile::TextFile(Dos& dos, std::string_view path) : dos_(dos) {
+  handle_ = dos_.Open(path, OpenMode::ReadOnly);
+  if (handle_ >= 0) buf_.resize(kTextBuffer);
+}
+
+TextFile::~TextFile() {
+  if (handle_ >= 0) dos_.Close(handle_);
+}
+
+int TextFile::Next() {
+  if (pos_ >= len_) {
+    if (eof_ || handle_ < 0) return -1;
+    std::int64_t n = dos_.Read(handle_, buf_.data(), static_cast<std::int64_t>(buf_.size()));
+    pos_ = 0;
+    len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (len_ == 0) {
+      eof_ = true;
+      return -1;
+    }
+  }
+  return buf_[pos_++];
+}
+
+bool TextFile::AtEnd() {
+  if (pos_ < len_) return false;
+  if (eof_ || handle_ < 0) return true;
+  if (Next() < 0) return true;
+  --pos_;  // Next just refilled the buffer: give the byte back
+  return false;
+}
+
+ShortString<255> TextFile::ReadLine() {
+  ShortString<255> line;
+  std::size_t kept = 0;
+  auto keep = [&](int c) {
+    if (kept < kLineWidth) line += static_cast<char>(c);
+    ++kept;
+  };
+  int c = Next();
+  while (c >= 0 && c != '\n') {
+    if (c == '\r') {
+      int d = Next();
+      if (d == '\n' || d < 0) {
+        if (d < 0) keep('\r');  // a CR at the very end is data
+        break;
+      }
+      keep('\r');  // a lone CR is data; go on with the byte after it
+      c = d;
+      continue;
+    }
+    keep(c);
+    c = Next();
+  }
+  return line;
+}

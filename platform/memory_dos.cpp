@@ -1,0 +1,483 @@
+// Drives held in memory. Folders are keyed by their upper-case DOS path with a
+// final '\' ("C:\", "C:\SUB\"); each holds its entries in the order added.
+#include "platform/memory_dos.h"
+
+#include <deque>
+#include <utility>
+
+#include "platform/dospath.h"
+
+namespace {
+
+struct Drive {
+  std::string label;
+  std::int64_t freeBytes = 1048576;
+  std::int64_t sizeBytes = 10485760;
+  std::uint32_t sectorsPerCluster = 4;
+  std::uint32_t bytesPerSector = 512;
+  int error = 0;
+  std::deque<int> diskFreeFailures;
+  std::string currentDir = "\\";
+};
+
+using EntryPtr = std::shared_ptr<MemoryDos::Entry>;
+
+struct Handle {
+  EntryPtr entry;
+  OpenMode mode = OpenMode::ReadOnly;
+  std::int64_t pos = 0;
+};
+
+std::string FolderKey(std::string_view dir) {
+  std::string key = dospath::Upper(dir);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+  }
+  if (key.empty() || key.back() != '\\') key += '\\';
+  return key;
+}
+
+std::int64_t SizeOf(const MemoryDos::Entry& e) {
+  return e.size >= 0 ? e.size : static_cast<std::int64_t>(e.data.size());
+}
+
+constexpr int kFirstHandle = 5;
+
+}  // namespace
+
+struct MemoryDos::Impl {
+  std::map<char, Drive> drives;
+  std::map<std::string, std::vector<EntryPtr>> folders;
+  std::vector<std::optional<Handle>> handles;
+  std::map<std::string, std::string> env;
+  std::vector<std::string> params{"C:\\PELM.EXE"};
+  char currentDrive = 'C';
+  int lastError = 0;
+
+  int Fail(int code) {
+    lastError = code;
+    return code;
+  }
+
+  // 0 when calls on the drive may go on, else the error they fail with.
+  int DriveStatus(char letter) const {
+    auto it = drives.find(letter);
+    if (it == drives.end()) return doserr::InvalidDrive;
+    return it->second.error;
+  }
+
+  std::string Expand(std::string_view path) const {
+    return dospath::Expand(path, currentDrive, [this](char letter) -> std::string {
+      auto it = drives.find(letter);
+      if (it == drives.end() || it->second.error != 0) return "\\";
+      return it->second.currentDir;
+    });
+  }
+
+  // Finds the entry a full path names. `code` gets 0, 2 (no such entry) or 3
+  // (no such folder). `folderKey` gets the key of the folder that holds it.
+  EntryPtr Lookup(const std::string& full, int& code, std::string* folderKey = nullptr) {
+    std::string dir, name;
+    dospath::Split(full, dir, name);
+    if (folderKey) *folderKey = dir;
+    auto f = folders.find(dir);
+    if (f == folders.end()) {
+      code = doserr::PathNotFound;
+      return nullptr;
+    }
+    if (!name.empty() && name != "." && name != "..") {
+      for (auto& e : f->second) {
+        if (dospath::EqualNoCase(e->name, name)) {
+          code = 0;
+          return e;
+        }
+      }
+    }
+    code = doserr::FileNotFound;
+    return nullptr;
+  }
+
+  Handle* GetHandle(int h) {
+    if (h < kFirstHandle) return nullptr;
+    auto i = static_cast<std::size_t>(h - kFirstHandle);
+    if (i >= handles.size() || !handles[i]) return nullptr;
+    return &*handles[i];
+  }
+
+  Drive& DriveFor(char letter) {
+    letter = dospath::Upper(letter);
+    folders[std::string(1, letter) + ":\\"];
+    return drives[letter];
+  }
+
+  // Next entry of the search at or after fd.nextIndex.
+  int Scan(FindData& fd) {
+    auto f = folders.find(fd.searchDir);
+    if (f == folders.end()) return Fail(doserr::NoMoreFiles);
+    const auto& list = f->second;
+    constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
+    while (fd.nextIndex < list.size()) {
+      const MemoryDos::Entry& e = *list[fd.nextIndex++];
+      if (e.attr & attr::VolumeLabel) continue;
+      if (e.attr & special & ~fd.searchMask) continue;
+      if (!FcbMatches(fd.fcb, ToFcbName(e.name))) continue;
+      fd.attr = e.attr;
+      fd.time = e.time;
+      fd.size = (e.attr & attr::Directory) ? 0 : SizeOf(e);
+      fd.name = e.name;
+      return 0;
+    }
+    return Fail(doserr::NoMoreFiles);
+  }
+};
+
+MemoryDos::MemoryDos() : impl_(std::make_shared<Impl>()) {}
+
+void MemoryDos::AddDrive(char letter, std::string label) {
+  Drive& d = impl_->DriveFor(letter);
+  label = dospath::Upper(label);
+  if (label.size() > 11) label.resize(11);
+  d.label = std::move(label);
+}
+
+void MemoryDos::SetDiskFree(char letter, std::int64_t bytes) { impl_->DriveFor(letter).freeBytes = bytes; }
+void MemoryDos::SetDiskSize(char letter, std::int64_t bytes) { impl_->DriveFor(letter).sizeBytes = bytes; }
+
+void MemoryDos::SetAllocation(char letter, std::uint32_t sectorsPerCluster, std::uint32_t bytesPerSector) {
+  Drive& d = impl_->DriveFor(letter);
+  d.sectorsPerCluster = sectorsPerCluster;
+  d.bytesPerSector = bytesPerSector;
+}
+
+void MemoryDos::SetDriveError(char letter, int dosError) { impl_->DriveFor(letter).error = dosError; }
+
+void MemoryDos::FailDiskFree(char letter, int dosError, int times) {
+  Drive& d = impl_->DriveFor(letter);
+  for (int i = 0; i < times; ++i) d.diskFreeFailures.push_back(dosError);
+}
+
+void MemoryDos::AddEntry(std::string_view dir, Entry entry) {
+  impl_->folders[FolderKey(dir)].push_back(std::make_shared<Entry>(std::move(entry)));
+}
+
+void MemoryDos::AddFile(std::string_view dir, std::string name, std::string data, std::uint32_t time,
+                        std::uint8_t attributes) {
+  Entry e;
+  e.name = std::move(name);
+  e.attr = attributes;
+  e.time = time;
+  e.data = std::move(data);
+  AddEntry(dir, std::move(e));
+}
+
+void MemoryDos::MakeDir(std::string_view dir, std::string name, std::uint32_t time, std::uint8_t attributes) {
+  std::string parent = FolderKey(dir);
+  std::string key = parent + dospath::Upper(name) + "\\";
+  // ".." carries the parent's own time when the parent is itself a listed folder.
+  std::uint32_t parentTime = 0;
+  std::string grand, parentName;
+  dospath::Split(parent.substr(0, parent.size() - 1), grand, parentName);
+  if (!grand.empty() && grand.back() == '\\') {
+    auto g = impl_->folders.find(grand);
+    if (g != impl_->folders.end()) {
+      for (const auto& e : g->second) {
+        if (dospath::EqualNoCase(e->name, parentName)) parentTime = e->time;
+      }
+    }
+  }
+  Entry e;
+  e.name = std::move(name);
+  e.attr = static_cast<std::uint8_t>(attributes | attr::Directory);
+  e.time = time;
+  e.size = 0;
+  AddEntry(parent, std::move(e));
+  auto& list = impl_->folders[key];
+  list.insert(list.begin(), {std::make_shared<Entry>(Entry{".", attr::Directory, time, 0, {}}),
+                             std::make_shared<Entry>(Entry{"..", attr::Directory, parentTime, 0, {}})});
+}
+
+void MemoryDos::SetCurrent(char drive, std::string dirFromRoot) {
+  impl_->currentDrive = dospath::Upper(drive);
+  impl_->DriveFor(drive).currentDir = std::move(dirFromRoot);
+}
+
+void MemoryDos::SetEnv(std::string name, std::string value) {
+  impl_->env[dospath::Upper(name)] = std::move(value);
+}
+
+void MemoryDos::SetParams(std::vector<std::string> params) { impl_->params = std::move(params); }
+
+std::optional<std::string> MemoryDos::FileData(std::string_view path) const {
+  int code = 0;
+  EntryPtr e = impl_->Lookup(impl_->Expand(path), code);
+  if (!e) return std::nullopt;
+  return e->data;
+}
+
+int MemoryDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) {
+  std::string full = impl_->Expand(path);
+  if (int err = impl_->DriveStatus(full[0])) return impl_->Fail(err);
+  std::string dir, pattern;
+  dospath::Split(full, dir, pattern);
+  fd.searchDir = dir;
+  fd.fcb = ToFcbPattern(pattern);
+  fd.searchMask = mask;
+  fd.nextIndex = 0;
+  fd.labelSearch = (mask == attr::VolumeLabel);
+  if (fd.labelSearch) {
+    const std::string& label = impl_->drives[full[0]].label;
+    std::string name = dospath::LabelName(label);
+    if (label.empty() || !FcbMatches(fd.fcb, ToFcbName(name))) return impl_->Fail(doserr::NoMoreFiles);
+    fd.attr = attr::VolumeLabel;
+    fd.time = 0;
+    fd.size = 0;
+    fd.name = name;
+    return 0;
+  }
+  if (impl_->folders.find(dir) == impl_->folders.end()) return impl_->Fail(doserr::PathNotFound);
+  return impl_->Scan(fd);
+}
+
+int MemoryDos::FindNext(FindData& fd) {
+  if (fd.labelSearch || fd.searchDir.empty()) return impl_->Fail(doserr::NoMoreFiles);
+  if (int err = impl_->DriveStatus(fd.searchDir[0])) return impl_->Fail(err);
+  return impl_->Scan(fd);
+}
+
+std::int64_t MemoryDos::DiskFree(int drive) {
+  if (drive < 1 || drive > 26) {
+    impl_->Fail(doserr::InvalidDrive);
+    return -1;
+  }
+  char letter = static_cast<char>('A' + drive - 1);
+  auto it = impl_->drives.find(letter);
+  if (it == impl_->drives.end()) {
+    impl_->Fail(doserr::InvalidDrive);
+    return -1;
+  }
+  Drive& d = it->second;
+  if (!d.diskFreeFailures.empty()) {
+    impl_->Fail(d.diskFreeFailures.front());
+    d.diskFreeFailures.pop_front();
+    return -1;
+  }
+  if (d.error) {
+    impl_->Fail(d.error);
+    return -1;
+  }
+  return d.freeBytes;
+}
+
+std::int64_t MemoryDos::DiskSize(int drive) {
+  char letter = static_cast<char>('A' + drive - 1);
+  int err = (drive < 1 || drive > 26) ? doserr::InvalidDrive : impl_->DriveStatus(letter);
+  if (err) {
+    impl_->Fail(err);
+    return -1;
+  }
+  return impl_->drives[letter].sizeBytes;
+}
+
+bool MemoryDos::GetAllocationInfo(int drive, AllocationInfo& info) {
+  char letter = static_cast<char>('A' + drive - 1);
+  int err = (drive < 1 || drive > 26) ? doserr::InvalidDrive : impl_->DriveStatus(letter);
+  if (err) {
+    impl_->Fail(err);
+    return false;
+  }
+  const Drive& d = impl_->drives[letter];
+  info.sectorsPerCluster = d.sectorsPerCluster;
+  info.bytesPerSector = d.bytesPerSector;
+  return true;
+}
+
+int MemoryDos::ExtendedError() const { return impl_->lastError; }
+
+int MemoryDos::GetAttributes(std::string_view path, std::uint8_t& attributes) {
+  std::string full = impl_->Expand(path);
+  if (int err = impl_->DriveStatus(full[0])) return impl_->Fail(err);
+  if (full.size() == 3) {  // a drive's root
+    attributes = attr::Directory;
+    return 0;
+  }
+  if (full.back() == '\\') full.pop_back();
+  int code = 0;
+  EntryPtr e = impl_->Lookup(full, code);
+  if (!e) return impl_->Fail(code);
+  attributes = e->attr;
+  return 0;
+}
+
+int MemoryDos::SetAttributes(std::string_view path, std::uint8_t attributes) {
+  std::string full = impl_->Expand(path);
+  if (int err = impl_->DriveStatus(full[0])) return impl_->Fail(err);
+  if (full.back() == '\\') full.pop_back();
+  int code = 0;
+  EntryPtr e = impl_->Lookup(full, code);
+  if (!e) return impl_->Fail(code);
+  constexpr std::uint8_t kept = attr::VolumeLabel | attr::Directory;
+  e->attr = static_cast<std::uint8_t>((e->attr & kept) | (attributes & ~kept));
+  return 0;
+}
+
+int MemoryDos::Open(std::string_view path, OpenMode mode) {
+  std::string full = impl_->Expand(path);
+  if (int err = impl_->DriveStatus(full[0])) {
+    impl_->Fail(err);
+    return -1;
+  }
+  int code = 0;
+  EntryPtr e = impl_->Lookup(full, code);
+  if (!e) {
+    // A folder named as a file ("C:\SUB\." or the root) is refused like one.
+    impl_->Fail(impl_->folders.count(full + "\\") || full.back() == '\\' ? doserr::AccessDenied : code);
+    return -1;
+  }
+  bool writes = mode != OpenMode::ReadOnly;
+  if ((e->attr & (attr::Directory | attr::VolumeLabel)) || (writes && (e->attr & attr::ReadOnly))) {
+    impl_->Fail(doserr::AccessDenied);
+    return -1;
+  }
+  auto& hs = impl_->handles;
+  std::size_t slot = 0;
+  while (slot < hs.size() && hs[slot]) ++slot;
+  if (slot == hs.size()) hs.emplace_back();
+  hs[slot] = Handle{e, mode, 0};
+  return static_cast<int>(slot) + kFirstHandle;
+}
+
+std::int64_t MemoryDos::Read(int handle, void* buffer, std::int64_t count) {
+  Handle* h = impl_->GetHandle(handle);
+  if (!h) {
+    impl_->Fail(doserr::InvalidHandle);
+    return -1;
+  }
+  if (h->mode == OpenMode::WriteOnly || count < 0) {
+    impl_->Fail(doserr::AccessDenied);
+    return -1;
+  }
+  ++readCalls;
+  const std::string& data = h->entry->data;
+  auto size = static_cast<std::int64_t>(data.size());
+  if (h->pos >= size) return 0;
+  std::int64_t n = std::min(count, size - h->pos);
+  std::copy_n(data.data() + h->pos, n, static_cast<char*>(buffer));
+  h->pos += n;
+  return n;
+}
+
+std::int64_t MemoryDos::Write(int handle, const void* buffer, std::int64_t count) {
+  Handle* h = impl_->GetHandle(handle);
+  if (!h) {
+    impl_->Fail(doserr::InvalidHandle);
+    return -1;
+  }
+  if (h->mode == OpenMode::ReadOnly || count < 0) {
+    impl_->Fail(doserr::AccessDenied);
+    return -1;
+  }
+  std::string& data = h->entry->data;
+  auto end = static_cast<std::size_t>(h->pos + count);
+  if (data.size() < end) data.resize(end, '\0');
+  std::copy_n(static_cast<const char*>(buffer), count, data.begin() + h->pos);
+  h->entry->size = -1;  // the contents define the size from now on
+  h->pos += count;
+  return count;
+}
+
+std::int64_t MemoryDos::Seek(int handle, std::int64_t position) {
+  Handle* h = impl_->GetHandle(handle);
+  if (!h) {
+    impl_->Fail(doserr::InvalidHandle);
+    return -1;
+  }
+  if (position < 0) {
+    impl_->Fail(doserr::InvalidFunction);
+    return -1;
+  }
+  h->pos = position;
+  return position;
+}
+
+std::int64_t MemoryDos::Tell(int handle) {
+  Handle* h = impl_->GetHandle(handle);
+  if (!h) {
+    impl_->Fail(doserr::InvalidHandle);
+    return -1;
+  }
+  return h->pos;
+}
+
+std::int64_t MemoryDos::FileSize(int handle) {
+  Handle* h = impl_->GetHandle(handle);
+  if (!h) {
+    impl_->Fail(doserr::InvalidHandle);
+    return -1;
+  }
+  return SizeOf(*h->entry);
+}
+
+int MemoryDos::Close(int handle) {
+  if (!impl_->GetHandle(handle)) return impl_->Fail(doserr::InvalidHandle);
+  impl_->handles[static_cast<std::size_t>(handle - kFirstHandle)].reset();
+  return 0;
+}
+
+int MemoryDos::Rename(std::string_view oldPath, std::string_view newPath) {
+  std::string from = impl_->Expand(oldPath);
+  std::string to = impl_->Expand(newPath);
+  if (int err = impl_->DriveStatus(from[0])) return impl_->Fail(err);
+  if (from[0] != to[0]) return impl_->Fail(17);  // not the same device
+  if (dospath::HasWildcard(from) || dospath::HasWildcard(to)) return impl_->Fail(doserr::FileNotFound);
+  int code = 0;
+  std::string fromDir;
+  EntryPtr e = impl_->Lookup(from, code, &fromDir);
+  if (!e) return impl_->Fail(code);
+  std::string toDir;
+  if (impl_->Lookup(to, code, &toDir)) return impl_->Fail(doserr::AccessDenied);
+  if (code == doserr::PathNotFound) return impl_->Fail(code);
+  std::string toName = to.substr(toDir.size());
+  if (toName.empty() || toName == "." || toName == "..") return impl_->Fail(doserr::AccessDenied);
+
+  if ((e->attr & attr::Directory) && toDir.compare(0, from.size() + 1, from + "\\") == 0) {
+    return impl_->Fail(doserr::AccessDenied);  // a folder cannot move into itself
+  }
+  if (fromDir != toDir) {  // moved to another folder: it joins the end of that one
+    auto& src = impl_->folders[fromDir];
+    for (auto it = src.begin(); it != src.end(); ++it) {
+      if (*it == e) {
+        src.erase(it);
+        break;
+      }
+    }
+    impl_->folders[toDir].push_back(e);
+  }
+  if (e->attr & attr::Directory) {
+    // Carry the folder's own contents, and those of every folder below it.
+    std::string oldKey = from + "\\";
+    std::string newKey = to + "\\";
+    std::vector<std::pair<std::string, std::vector<EntryPtr>>> moved;
+    for (auto it = impl_->folders.begin(); it != impl_->folders.end();) {
+      if (it->first.compare(0, oldKey.size(), oldKey) == 0) {
+        moved.emplace_back(newKey + it->first.substr(oldKey.size()), std::move(it->second));
+        it = impl_->folders.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& m : moved) impl_->folders[m.first] = std::move(m.second);
+  }
+  e->name = toName;
+  return 0;
+}
+
+std::string MemoryDos::GetEnv(std::string_view name) const {
+  auto it = impl_->env.find(dospath::Upper(name));
+  return it == impl_->env.end() ? std::string() : it->second;
+}
+
+const std::vector<std::string>& MemoryDos::Params() const { return impl_->params; }
+
+int MemoryDos::CurrentDrive() const { return impl_->currentDrive - 'A' + 1; }
+
+std::string MemoryDos::ExpandPath(std::string_view path) const { return impl_->Expand(path); }
