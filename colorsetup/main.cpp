@@ -1,0 +1,8 @@
+// huesmith: the editor of the colour table inside the lister's executable.
+#include "colorsetup/colortool.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  HostPlatform host(argc, argv);
+  return RunProgram([&] { return RunHuesmith(host.get()); });
+}
