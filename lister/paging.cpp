@@ -1,0 +1,57 @@
+// Page stops: after every listed entry the rows written since the last stop
+// are compared with the rows the screen has left, keeping a reserve for the
+// header above the first page and the summary below the last.
+//
+// In the grid a row holds several entries; in the bare and full-path lists
+// every entry is a line of its own, so there each entry counts as a row and
+// the stop comes after a screenful of lines, not after several screens.
+#include "lister/paging.h"
+
+#include "lister/render.h"
+
+namespace {
+
+bool LineListing(const Settings& settings) {
+  return !settings.summaryOnly && (settings.bare || settings.fullPaths);
+}
+
+// 4 or 7 columns with attributes, where fewer entries share a row.
+bool NarrowedRows(const Settings& settings) {
+  return !LineListing(settings) && settings.showAttributes &&
+         (settings.columns == 4 || settings.columns == 7);
+}
+
+}  // namespace
+
+void PageStep(Lister& lister, std::int32_t i) {
+  ListingState& state = lister.state;
+  const Settings& settings = lister.settings;
+  ++state.entryCounter;
+  if (!settings.pageStops) return;
+
+  const bool lines = LineListing(settings);
+  const auto divisor = lines ? 1u : static_cast<std::uint32_t>(EntriesPerRow(settings));
+  const std::int64_t columns = lines ? 1 : settings.columns;
+  const std::int64_t rowsLeft = static_cast<std::int64_t>(lister.con.RowsMinus1()) - state.pageReserve;
+  if (static_cast<std::int64_t>(state.entryCounter / divisor) <= rowsLeft) return;
+
+  state.entryCounter = 0;
+  if (NarrowedRows(settings)) lister.con.Write("   ");
+  PressAnyKey(lister);
+  const std::int64_t stillToCome =
+      static_cast<std::int64_t>(lister.table.entryCount) - rowsLeft * columns;
+  state.pageReserve = stillToCome > i ? 2 : 5;
+}
+
+void PressAnyKey(Lister& lister) {
+  Console& con = lister.con;
+  con.Write("   ");
+  con.SetForeground(0);
+  con.SetBackground(7);
+  con.Write("  Press any key to continue ...   ");
+  con.SetForeground(7);
+  con.SetBackground(0);
+  const std::uint8_t key = con.GetKey();
+  con.WriteLine();
+  if (key == 27) Terminate(0);
+}

@@ -1,0 +1,417 @@
+// The listing renderer: grids of one to nine columns, bare and full-path
+// lists, the summary-only walk, and the member columns of archive listings.
+#include "lister/render.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "lister/descriptions.h"
+#include "lister/paging.h"
+#include "lister/summary.h"
+#include "lister/textout.h"
+
+namespace {
+
+constexpr char kBar = '\xB3';  // vertical line of the DOS character set
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+struct NameParts {
+  ShortString<8> name;
+  ShortString<3> ext;
+};
+
+// Name part: before the first '.', or the whole name when it has none or
+// begins with one. Extension part: up to three characters after that '.'.
+NameParts SplitName(std::string_view full) {
+  NameParts parts;
+  std::size_t dot = full.find('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    parts.name = full;
+  } else {
+    parts.name = full.substr(0, dot);
+    parts.ext = full.substr(dot + 1);
+  }
+  return parts;
+}
+
+bool IsDirectory(const FileEntry& e) { return (e.attr & attr::Directory) != 0; }
+
+bool Taken(const ListingState& state, const FileEntry& e) {
+  switch (state.pass) {
+    case 1: return IsDirectory(e);
+    case 2: return !IsDirectory(e);
+    default: return true;
+  }
+}
+
+bool FitsEntry(const ExtColor& entry, const NameParts& parts) {
+  std::size_t length = entry.length > 3 ? 3 : entry.length;
+  if (std::string_view(entry.ext, length) == parts.ext.view()) return true;
+  return length == 2 && entry.ext[0] == 'M' && entry.ext[1] == 'E' &&
+         (parts.name == "READ" || parts.name == "README");
+}
+
+// The attribute a cell starts in, decided before anything of it is written.
+std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NameParts& parts) {
+  const bool members = lister.state.archiveMode;
+  if (lister.settings.mono) {
+    std::uint8_t colour = 7;
+    if (parts.ext == "COM" || parts.ext == "EXE") colour = 15;
+    if (IsDirectory(e) && !members) colour = 0x70;
+    return colour;
+  }
+  const ColorBlock& block = *lister.colors;
+  std::uint8_t colour = block.norm;
+  for (const ExtColor& entry : block.entries) {
+    if (FitsEntry(entry, parts)) {
+      colour = entry.color;
+      break;
+    }
+  }
+  if (!members) {
+    const bool hidden = (e.attr & attr::Hidden) != 0;
+    if (hidden) colour = block.hidd;
+    if (IsDirectory(e)) colour = hidden ? static_cast<std::uint8_t>(block.hidd + 0x70) : block.dirs;
+  }
+  return colour;
+}
+
+// Letters r, s, h, a for the read-only, system, hidden and archive bits.
+std::string AttributeLetters(std::uint8_t a) {
+  std::string s = "....";
+  if (a & attr::ReadOnly) s[0] = 'r';
+  if (a & attr::System) s[1] = 's';
+  if (a & attr::Hidden) s[2] = 'h';
+  if (a & attr::Archive) s[3] = 'a';
+  return s;
+}
+
+// A member's ratio for the attribute column: whole percent in 3, '%', the
+// whole cut to 4 characters.
+std::string RatioCell(double ratio) {
+  std::string s = RightAligned(FixedText(ratio, 0), 3) + "%";
+  if (s.size() > 4) s.resize(4);
+  return s;
+}
+
+// Size in units of 1024, rounded up; never overflows, 0 for a negative size.
+std::int64_t KiloUnits(std::int64_t size) {
+  if (size <= 0) return 0;
+  return (size >> 10) + ((size & 1023) != 0 ? 1 : 0);
+}
+
+// The short size of the 4-column (wide) and 7-column layouts.
+std::string KForm(std::int64_t size, bool wide) {
+  const std::int64_t k = KiloUnits(size);
+  if (k < 1000) return RightAligned(std::to_string(k), 3) + (wide ? "k " : "k");
+  const double m = static_cast<double>(k) / 1024.0;
+  if ((k >> 10) < 100) return RightAligned(FixedText(m, 1), 3) + "M" + (wide && m < 10.0 ? " " : "");
+  return RightAligned(FixedText(m, 0), 3) + "M" + (wide && m < 1000.0 ? " " : "");
+}
+
+std::string TwoDigits(unsigned value) {
+  std::string s = std::to_string(value);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// Date, time and day-half of the 1- and 2-column layouts.
+std::string DateTimeField(const Settings& settings, std::uint32_t packed) {
+  const unsigned date = packed >> 16;
+  const unsigned time = packed & 0xFFFF;
+  const unsigned day = date & 0x1F;
+  const unsigned month = (date >> 5) & 0x0F;
+  const unsigned year = 1980 + (date >> 9);
+  if (day == 0 || month == 0 || month > 12) return std::string(19, ' ');
+
+  const bool one = settings.columns == 1;
+  const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
+  std::string s = RightAligned(std::to_string(day), 4) + "-" + kMonths[month - 1] + "-" +
+                  TwoDigits(year % 100);
+  const bool withTime = !attrsAndDescriptions && (one || !settings.showAttributes);
+  if (withTime) {
+    unsigned hour = time >> 11;
+    const unsigned minute = (time >> 5) & 0x3F;
+    char half = 'a';
+    if (one) {
+      if (hour >= 12) {
+        half = 'p';
+        if (hour > 12) hour -= 12;
+      } else if (hour == 0) {
+        hour = 12;
+      }
+    }
+    s += RightAligned(std::to_string(hour), 4) + ":" + TwoDigits(minute);
+    if (one) s += half;
+  }
+  return s;
+}
+
+std::string Separator(const Settings& settings) {
+  const bool t = settings.showAttributes;
+  switch (settings.columns) {
+    case 2: return t ? std::string(" ") + kBar + " " : std::string(1, kBar);
+    case 3: return t ? std::string(1, kBar) + " " : std::string("  ") + kBar + "  ";
+    case 4: return t ? std::string("  ") + kBar + " " : std::string(1, kBar) + " ";
+    case 5: return std::string(" ") + kBar + " ";
+    case 8: return std::string(1, kBar) + "  ";
+    default: return std::string(1, kBar);
+  }
+}
+
+std::string NameField(const Settings& settings, const NameParts& parts) {
+  const bool six = settings.columns == 6;
+  std::string name = PrintableText(parts.name.view());
+  std::string ext = PrintableText(parts.ext.view());
+  if (settings.justify)
+    return PaddedText(name, 9) + (six ? FilledText(ext, 3) : PaddedText(ext, 4));
+  return FilledText(name + "." + ext, six ? 12 : 13);
+}
+
+class Renderer {
+ public:
+  explicit Renderer(Lister& lister)
+      : l_(lister), s_(lister.settings), con_(lister.con), perRow_(EntriesPerRow(lister.settings)) {}
+
+  void Run();
+
+ private:
+  void EmptyTable();
+  void SummaryWalk();
+  void LineWalk();
+  void GridWalk();
+  void Cell(std::int32_t index, const FileEntry& e);
+  void Tail(const NameParts& parts, std::int32_t index);
+  void MemberColumns(std::int32_t index);
+  void MakeTailVisible();
+
+  Lister& l_;
+  const Settings& s_;
+  Console& con_;
+  const int perRow_;
+};
+
+void Renderer::Run() {
+  if (l_.table.entryCount <= 0) {
+    EmptyTable();
+    return;
+  }
+  std::string_view path = s_.path.view();
+  std::size_t slash = path.rfind('\\');
+  l_.listingDir = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  if (s_.summaryOnly)
+    SummaryWalk();
+  else if (s_.bare || s_.fullPaths)
+    LineWalk();
+  else
+    GridWalk();
+}
+
+void Renderer::EmptyTable() {
+  con_.SetForeground(s_.mono ? 15 : 12);
+  if (l_.state.archiveMode) {
+    std::string_view name;
+    if (l_.currentArchive >= 0 && static_cast<std::size_t>(l_.currentArchive) < l_.archives.names.size())
+      name = l_.archives.names[static_cast<std::size_t>(l_.currentArchive)].view();
+    con_.Write("No matching files in " + PrintableText(name));
+  } else {
+    con_.Write("No files matching " + PrintableText(s_.path.view()));
+  }
+  con_.WriteLine();
+}
+
+void Renderer::SummaryWalk() {
+  const std::int32_t n = l_.table.entryCount;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
+    if (Taken(l_.state, e)) AccountEntry(l_, e);
+  }
+}
+
+void Renderer::LineWalk() {
+  con_.SetForeground(7);
+  const std::int32_t n = l_.table.entryCount;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
+    if (!Taken(l_.state, e)) continue;
+    const NameParts parts = SplitName(e.name.view());
+    if (!(parts.name == "." || parts.name == "..")) {
+      if (s_.fullPaths) {
+        std::string_view name = e.name.view();
+        if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+        std::string_view dir = l_.listingDir.view();
+        if (l_.state.archiveMode && static_cast<std::size_t>(i) < l_.members.records.size())
+          dir = l_.members.records[static_cast<std::size_t>(i)].memberDir.view();
+        con_.WriteLine(PrintableText(dir) + PrintableText(name));
+      } else if (s_.justify) {
+        con_.WriteLine(PaddedText(PrintableText(parts.name.view()), 9) +
+                       PaddedText(PrintableText(parts.ext.view()), 4));
+      } else {
+        std::string line = PrintableText(parts.name.view());
+        if (!parts.ext.empty()) line += "." + PaddedText(PrintableText(parts.ext.view()), 4);
+        con_.WriteLine(line);
+      }
+    }
+    PageStep(l_, i);
+    AccountEntry(l_, e);
+  }
+}
+
+void Renderer::GridWalk() {
+  const std::int32_t n = l_.table.entryCount;
+  for (std::int32_t i = 0; i < n; ++i) Cell(i, l_.table.entries[static_cast<std::size_t>(i)]);
+}
+
+void Renderer::Cell(std::int32_t index, const FileEntry& e) {
+  const bool members = l_.state.archiveMode;
+  const MemberInfo* member = nullptr;
+  if (members && static_cast<std::size_t>(index) < l_.members.records.size())
+    member = &l_.members.records[static_cast<std::size_t>(index)];
+  const int columns = s_.columns;
+
+  std::string attrText;
+  if (s_.showAttributes) {
+    if (members && columns != 1)
+      attrText = RatioCell(member ? member->ratio : 0.0);
+    else if (members && e.attr == 0xFF)
+      attrText = "????";
+    else
+      attrText = AttributeLetters(e.attr);
+  }
+
+  NameParts parts = SplitName(e.name.view());
+  const std::uint8_t colour = CellColour(l_, e, parts);
+  if (s_.lowerCase && (!IsDirectory(e) || members)) {
+    parts.name = LowerText(parts.name.view());
+    parts.ext = LowerText(parts.ext.view());
+  }
+  if (!Taken(l_.state, e)) return;
+
+  con_.SetAttribute(colour);
+  con_.Write(NameField(s_, parts));
+
+  // Size field; the fields after it keep the attribute it leaves.
+  const bool dirCell = IsDirectory(e) && !members;
+  const bool hasSize = columns <= 4 || columns == 7;
+  if (hasSize) {
+    if (dirCell) con_.SetAttribute(l_.colors->dirs);
+    std::string size;
+    if (columns == 4) {
+      size = dirCell ? "<DIR>" : KForm(e.size, true);
+    } else if (columns == 7) {
+      size = dirCell ? "<D> " : KForm(e.size, false);
+    } else {
+      const std::size_t width = columns == 3 && s_.showAttributes ? 7 : 8;
+      size = dirCell ? FilledText("<DIR>", width) : RightAligned(std::to_string(e.size), width);
+    }
+    con_.Write(size);
+  }
+  if (columns <= 2) con_.Write(DateTimeField(s_, e.time));
+  if (s_.showAttributes) {
+    if (columns <= 2)
+      con_.Write("  " + attrText);
+    else if (columns <= 4)
+      con_.Write(" " + attrText);
+    else if (columns == 7)
+      con_.Write(attrText);
+  }
+  con_.SetBackground(0);
+
+  if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(perRow_) != 0) {
+    if (columns == 1) {
+      Tail(parts, index);
+      con_.WriteLine();
+    } else {
+      con_.SetForeground(s_.mono ? 15 : 10);
+      con_.Write(Separator(s_));
+    }
+  } else {
+    con_.WriteLine();
+  }
+  PageStep(l_, index);
+  AccountEntry(l_, e);
+}
+
+// A cell may leave black on black behind (a directory in the default
+// colours); what follows it in the row is then written in light grey.
+void Renderer::MakeTailVisible() {
+  if ((con_.CurrentAttribute() & 0x0F) == 0) con_.SetForeground(7);
+}
+
+void Renderer::Tail(const NameParts& parts, std::int32_t index) {
+  if (s_.descriptions || (s_.archiveComments && l_.state.archiveMode)) {
+    if (l_.descriptions.count() > 0) {
+      std::string key(parts.name.view());
+      if (!parts.ext.empty()) key += "." + std::string(parts.ext.view());
+      const std::int32_t found = FindDescription(l_.descriptions, key);
+      std::string_view text = l_.descriptions.records[static_cast<std::size_t>(found)].text.view();
+      if (con_.Columns() <= 80 && text.size() > 38) text = text.substr(0, 38);
+      MakeTailVisible();
+      con_.Write(" " + PrintableText(text));
+    }
+    return;
+  }
+  if (l_.state.archiveMode) MemberColumns(index);
+}
+
+// Method, packed size, ratio and CRC of a member in the one-column layout.
+void Renderer::MemberColumns(std::int32_t index) {
+  static const MemberInfo kNone{};
+  const MemberInfo& m = static_cast<std::size_t>(index) < l_.members.records.size()
+                            ? l_.members.records[static_cast<std::size_t>(index)]
+                            : kNone;
+  std::string s;
+  if (s_.showAttributes) s += "  ";
+  s += " ";
+  s += PrintableText(m.methodText.view());
+  s += RightAligned(ThousandsText(m.packedSize), 10);
+  s += RightAligned(FixedText(m.ratio, 1), 7) + "%";
+  if (!(s_.showAttributes && con_.Columns() <= 80))
+    s += m.crc == 0 ? std::string("     <none> ") : RightAligned(HexText(m.crc), 11);
+  MakeTailVisible();
+  con_.Write(s);
+}
+
+}  // namespace
+
+void RenderListing(Lister& lister) { Renderer(lister).Run(); }
+
+int EntriesPerRow(const Settings& settings) {
+  if (settings.showAttributes && settings.columns == 4) return 3;
+  if (settings.showAttributes && settings.columns == 7) return 6;
+  return settings.columns < 1 ? 1 : settings.columns;
+}
+
+std::string ThousandsText(std::int64_t value) {
+  const bool negative = value < 0;
+  std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3 + 1);
+  if (negative) out += '-';
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    out += digits[i];
+    std::size_t fromEnd = digits.size() - 1 - i;
+    if (fromEnd > 0 && fromEnd % 3 == 0) out += ',';
+  }
+  return out;
+}
+
+std::string HexText(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return out;
+}
+
+std::string LowerText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}

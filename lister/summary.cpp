@@ -1,0 +1,148 @@
+// The volume header above the listing, the running totals, and the summary
+// below it.
+#include "lister/summary.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "lister/render.h"
+#include "lister/textout.h"
+
+namespace {
+
+constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int64_t>::max();
+
+// Totals stop at the largest value instead of wrapping.
+std::int64_t AddCapped(std::int64_t total, std::int64_t amount) {
+  if (amount <= 0) return total;
+  return total > kMaxTotal - amount ? kMaxTotal : total + amount;
+}
+
+char DriveLetter(const Settings& settings) {
+  if (settings.path.empty()) return '?';
+  char c = settings.path[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+// "n.nM" when the count of K is above 1024, else "nnnnk", both in 4.
+// Writes the figure in `figureColour` and the unit with `tail` in 7.
+void WriteKFigure(Console& con, std::int64_t k, std::uint8_t figureColour, std::string_view tail) {
+  con.SetForeground(figureColour);
+  if (k > 1024) {
+    con.Write(RightAligned(FixedText(static_cast<double>(k) / 1024.0, 1), 4));
+    con.SetForeground(7);
+    con.Write(std::string("M") + std::string(tail));
+  } else {
+    con.Write(RightAligned(std::to_string(k), 4));
+    con.SetForeground(7);
+    con.Write(std::string("k") + std::string(tail));
+  }
+}
+
+}  // namespace
+
+void AccountEntry(Lister& lister, const FileEntry& entry) {
+  ListingState& state = lister.state;
+  state.totalBytes = AddCapped(state.totalBytes, entry.size);
+  if (state.archiveMode || entry.size <= 0) return;
+  const std::int64_t cluster = state.clusterSize;
+  std::int64_t allocated = entry.size;
+  // Without a cluster size (the drive query was ignored) the sizes are
+  // taken as they are: the nearest figure the lister can give.
+  if (cluster > 0 && entry.size % cluster != 0) {
+    const std::int64_t clusters = entry.size / cluster + 1;
+    allocated = clusters > kMaxTotal / cluster ? kMaxTotal : clusters * cluster;
+  }
+  state.allocatedBytes = AddCapped(state.allocatedBytes, allocated);
+}
+
+void PrintHeader(Lister& lister) {
+  Console& con = lister.con;
+  const Settings& settings = lister.settings;
+  if (settings.redirect) {
+    con.UseStandardOutput();
+    con.SetDirectWrite(false);
+  }
+  if (settings.bare) return;
+
+  const char drive = DriveLetter(settings);
+  con.SetForeground(7);
+  con.WriteLine();
+  con.Write(" Volume (");
+  con.SetForeground(15);
+  con.Write(std::string(1, drive) + ":");
+  con.SetForeground(7);
+  con.Write("): ");
+  con.SetForeground(15);
+  con.Write(lister.volumeLabel.empty() ? std::string("<none>") : PrintableText(lister.volumeLabel.view()));
+  if (!settings.noDiskSize) {
+    con.SetForeground(7);
+    con.Write("     Size: ");
+    const std::int64_t size = lister.dos.DiskSize(drive - 64);
+    con.SetForeground(15);
+    if (size < 0)
+      con.Write("<unkown>");
+    else
+      con.Write(FixedText(static_cast<double>(size) / 1048576.0, 2) + " MB");
+  }
+  con.WriteLine();
+  con.SetForeground(7);
+  con.Write(" Directory of ");
+  con.SetForeground(15);
+  con.Write(PrintableText(settings.path.view()));
+  con.WriteLine();
+  if (!settings.summaryOnly) con.WriteLine();
+}
+
+void PrintSummary(Lister& lister) {
+  Console& con = lister.con;
+  const Settings& settings = lister.settings;
+  const ListingState& state = lister.state;
+  if (settings.bare) return;
+
+  const std::uint8_t c = settings.mono ? 15 : 14;
+  const std::int64_t n = lister.table.entryCount;
+  const std::int64_t columns = settings.columns < 1 ? 1 : settings.columns;
+  con.SetForeground(c);
+  if (settings.summaryOnly || n % columns != 0) con.WriteLine();
+  if (n >= FileTable::kCapacity) {
+    con.SetForeground(15);
+    con.WriteLine("                 Too many files to display !! (max=10000)");
+    con.WriteLine();
+    con.SetForeground(c);
+  }
+
+  // First line: bytes listed, their K or M figure, the count, and from
+  // column 45 the bytes allocated in whole clusters.
+  con.Write(" " + RightAligned(ThousandsText(state.totalBytes), 10));
+  con.SetForeground(7);
+  con.Write(" bytes (");
+  const std::int64_t total = state.totalBytes < 0 ? 0 : state.totalBytes;
+  WriteKFigure(con, (total >> 10) + ((total & 1023) != 0 ? 1 : 0), c, ") in ");
+  con.SetForeground(15);
+  con.Write(std::to_string(n));
+  con.SetForeground(7);
+  con.Write(n == 1 ? " file," : " files,");
+  con.MoveCursor(45, con.CursorY());
+  con.SetForeground(15);
+  con.Write(ThousandsText(state.allocatedBytes));
+  con.SetForeground(7);
+  con.Write(" bytes allocated.");
+  con.WriteLine();
+
+  // Second line: the free space, cut down to whole K.
+  if (state.freeBytes >= 0) {
+    con.SetForeground(c);
+    con.Write(" " + RightAligned(ThousandsText(state.freeBytes), 10));
+    con.SetForeground(7);
+    con.Write(" bytes (");
+    WriteKFigure(con, state.freeBytes >> 10, c, ") free ");
+  } else {
+    con.SetForeground(7);
+    con.Write("Unknown bytes free");
+  }
+  con.SetForeground(7);
+  con.WriteLine();
+}

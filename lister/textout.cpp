@@ -1,0 +1,44 @@
+#include "lister/textout.h"
+
+#include <cmath>
+#include <cstdio>
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out.append(text);
+  return out;
+}
+
+std::string PaddedText(std::string_view text, std::size_t width) {
+  std::string out(text);
+  out.append(text.size() < width ? width - text.size() : 1, ' ');
+  return out;
+}
+
+std::string FilledText(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  return out;
+}
+
+std::string FixedText(double value, int decimals) {
+  constexpr double kCap = 1e18;
+  if (!std::isfinite(value)) value = 0.0;
+  if (value > kCap) value = kCap;
+  if (value < -kCap) value = -kCap;
+  char buffer[64];
+  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  if (n < 0) return "0";
+  return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
+                                                                           : sizeof buffer - 1);
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = '?';
+  }
+  return out;
+}

@@ -1,0 +1,22 @@
+// Small text helpers shared by the lister's output phases: alignment,
+// padding, fixed decimals and the filter that keeps data from files from
+// acting as control characters on the console.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// Blanks in front up to `width` characters; a longer text is never cut.
+std::string RightAligned(std::string_view text, std::size_t width);
+/// Blanks after the text up to `width` characters, at least one.
+std::string PaddedText(std::string_view text, std::size_t width);
+/// Blanks after the text up to `width` characters, none when it is wider.
+std::string FilledText(std::string_view text, std::size_t width);
+/// The value with a fixed count of decimals, at its natural width. Never
+/// "nan" or "inf": a value that is not finite shows as 0, and magnitudes
+/// are capped far beyond any figure the lister can meet.
+std::string FixedText(double value, int decimals);
+/// A copy in which every control character (below 32, and 127) is '?', so
+/// that names and comments taken from files reach the screen as text only.
+std::string PrintableText(std::string_view text);
