@@ -72,6 +72,10 @@ class Console {
   /// Enters full-screen use: the terminal shows the virtual screen on its
   /// alternate screen; the user's screen comes back at the end.
   virtual void BeginFullScreen() = 0;
+  /// Leaves full-screen use: the user's screen, with the cells and cursor
+  /// from before BeginFullScreen, comes back. Nothing when not in it. A
+  /// fatal error calls it first so that its message lands on that screen.
+  virtual void EndFullScreen() = 0;
   virtual void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) = 0;
   virtual std::uint8_t CellChar(int column, int row) const = 0;
   virtual std::uint8_t CellAttr(int column, int row) const = 0;

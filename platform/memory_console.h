@@ -1,15 +1,26 @@
 // A console on a virtual screen of cells, for tests: exact characters and
 // attributes, scripted keys, captured standard output.
+//
+// Scripted keys are keys the user presses when the program waits for one:
+// GetKey takes them in order, but KeyWaiting does not see them, so a
+// routine that first drops the keys typed ahead (a flush before a
+// question) does not eat the answer. Keys queued with QueueTypeAhead are
+// already waiting in the key buffer: KeyWaiting sees them and a flush drops
+// them. When no key is left, GetKey acts as Ctrl-Break ("^C", a line end,
+// ProgramExit{255}); so does the character 3 (Ctrl-C).
 #pragma once
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/screen_console.h"
 
-class MemoryConsole : public Console {
+class MemoryConsole : public ScreenConsole {
  public:
+  /// The pitch recorded for a 7 written to the screen.
+  static constexpr int kBellHertz = 800;
+
   /// A screen of `columns` x `rows` cells, all blank in attribute 7, cursor
   /// at (1, 1), video mode 3.
   explicit MemoryConsole(int columns = 80, int rows = 25);
@@ -18,7 +29,9 @@ class MemoryConsole : public Console {
   void QueueKeys(std::string_view codes);
   void QueueKey(std::uint8_t code);
   void QueueExtended(std::uint8_t scanCode);
-  /// Keys still queued.
+  /// Queues keys that are already waiting in the key buffer (typed ahead).
+  void QueueTypeAhead(std::string_view codes);
+  /// Keys still queued (codes, the 0 of an extended key counted).
   std::size_t KeysLeft() const;
 
   /// Text of a row (columns 1..n), trailing blanks kept.
@@ -30,56 +43,42 @@ class MemoryConsole : public Console {
   const std::string& Transcript() const;
   /// Per character of Transcript(), the attribute it was written in.
   const std::vector<std::uint8_t>& TranscriptAttributes() const;
-  /// Tones made (hertz), in order.
+  /// Tones made (hertz), in order; a 7 written to the screen adds kBellHertz.
   const std::vector<int>& Tones() const;
+  /// Sum of all Pause calls in milliseconds (nothing really waits).
+  long long PausedMilliseconds() const { return paused_; }
   int CursorStart() const;
   int CursorEnd() const;
-  bool InFullScreen() const;
+  /// Times Flush was called.
+  int Flushes() const { return flushes_; }
 
-  // Console
-  void Write(std::string_view text) override;
-  void WriteLine(std::string_view text = {}) override;
-  std::uint8_t CurrentAttribute() const override;
-  void SetAttribute(std::uint8_t attribute) override;
-  void SetForeground(std::uint8_t colour) override;
-  void SetBackground(std::uint8_t colour) override;
-  void Highlight() override;
-  void RestoreNormal() override;
-  std::uint8_t NormalAttribute() const override;
-  void ClearScreen() override;
-  void MoveCursor(int column, int row) override;
-  int CursorX() const override;
-  int CursorY() const override;
-  std::uint8_t GetKey() override;  // an empty queue acts as Ctrl-Break
-  bool KeyWaiting() override;
+  // Console (the rest comes from ScreenConsole)
   void Tone(int hertz) override;
   void Pause(int milliseconds) override;
   void ToneOff() override;
   void SetCursorShape(int startLine, int endLine) override;
-  void SetVideoMode(std::uint8_t mode) override;
-  std::uint8_t VideoMode() const override;
-  int Columns() const override;
-  int RowsMinus1() const override;
-  void UseStandardOutput() override;
-  bool UsingStandardOutput() const override;
-  void SetDirectWrite(bool on) override;
-  void BeginFullScreen() override;
-  void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) override;
-  std::uint8_t CellChar(int column, int row) const override;
-  std::uint8_t CellAttr(int column, int row) const override;
   void Flush() override;
 
+ protected:
+  std::optional<Key> ReadKey() override;
+  bool KeyReady() override;
+  void DropTypeAhead() override;
+  void Written(std::uint8_t ch, std::uint8_t attr) override;
+  void ShowStandardOutput(std::string_view bytes) override;
+  void ShowBell() override;
+
  private:
-  void Put(std::uint8_t ch);
-  void Scroll();
-  int columns_, rows_;
-  std::vector<std::uint8_t> chars_, attrs_;
-  int x_ = 1, y_ = 1;
-  std::uint8_t attribute_ = 7, normal_ = 7, mode_ = 3;
-  bool stdout_ = false, fullScreen_ = false;
-  int cursorStart_ = 6, cursorEnd_ = 7;
-  std::deque<std::uint8_t> keys_;
+  struct QueuedCode {
+    std::uint8_t code;
+    bool typeAhead;
+  };
+  void Queue(std::string_view codes, bool typeAhead);
+
+  std::deque<QueuedCode> keys_;
   std::string stdoutText_, transcript_;
   std::vector<std::uint8_t> transcriptAttrs_;
   std::vector<int> tones_;
+  int cursorStart_ = 6, cursorEnd_ = 7;
+  long long paused_ = 0;
+  int flushes_ = 0;
 };

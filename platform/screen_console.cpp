@@ -1,0 +1,187 @@
+#include "platform/screen_console.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace {
+constexpr std::uint8_t kBlank = ' ';
+}
+
+ScreenConsole::ScreenConsole(int columns, int rows)
+    : columns_(std::clamp(columns, 1, 255)), rows_(std::clamp(rows, 1, 255)) {
+  std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  chars_.assign(cells, kBlank);
+  attrs_.assign(cells, 7);
+}
+
+void ScreenConsole::Write(std::string_view text) {
+  CheckBreak();
+  if (stdout_) {
+    for (char c : text) Written(static_cast<std::uint8_t>(c), attribute_);
+    if (!text.empty()) ShowStandardOutput(text);
+    return;
+  }
+  for (char c : text) Put(static_cast<std::uint8_t>(c));
+}
+
+void ScreenConsole::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void ScreenConsole::Put(std::uint8_t ch) {
+  Written(ch, attribute_);
+  switch (ch) {
+    case 7:
+      ShowBell();
+      return;
+    case 8:
+      if (x_ > 1) --x_;
+      ShowBackspace();
+      return;
+    case 10:
+      ShowLineFeed(NewRow());
+      return;
+    case 13:
+      x_ = 1;
+      ShowCarriageReturn();
+      return;
+    default:
+      break;
+  }
+  std::size_t i = Index(x_, y_);
+  chars_[i] = ch;
+  attrs_[i] = attribute_;
+  ShowChar(x_, y_, ch, attribute_);
+  if (x_ < columns_) {
+    ++x_;
+  } else {
+    x_ = 1;
+    ShowWrap(NewRow());
+  }
+}
+
+bool ScreenConsole::NewRow() {
+  if (y_ < rows_) {
+    ++y_;
+    return false;
+  }
+  std::size_t row = static_cast<std::size_t>(columns_);
+  std::size_t keep = chars_.size() - row;
+  std::memmove(chars_.data(), chars_.data() + row, keep);
+  std::memmove(attrs_.data(), attrs_.data() + row, keep);
+  std::fill(chars_.begin() + static_cast<std::ptrdiff_t>(keep), chars_.end(), kBlank);
+  std::fill(attrs_.begin() + static_cast<std::ptrdiff_t>(keep), attrs_.end(), attribute_);
+  return true;
+}
+
+void ScreenConsole::SetForeground(std::uint8_t colour) {
+  attribute_ = static_cast<std::uint8_t>((attribute_ & 0xF0) | (colour & 0x0F));
+}
+
+void ScreenConsole::SetBackground(std::uint8_t colour) {
+  attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void ScreenConsole::Highlight() { attribute_ = static_cast<std::uint8_t>(attribute_ | 0x08); }
+
+void ScreenConsole::RestoreNormal() { attribute_ = normal_; }
+
+void ScreenConsole::Clear(std::uint8_t attr) {
+  std::fill(chars_.begin(), chars_.end(), kBlank);
+  std::fill(attrs_.begin(), attrs_.end(), attr);
+  x_ = 1;
+  y_ = 1;
+  if (!stdout_ || fullScreen_) ShowClear(attr);
+}
+
+void ScreenConsole::ClearScreen() { Clear(attribute_); }
+
+void ScreenConsole::MoveCursor(int column, int row) {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return;
+  x_ = column;
+  y_ = row;
+}
+
+void ScreenConsole::SetVideoMode(std::uint8_t mode) {
+  mode_ = mode;
+  Clear(7);
+}
+
+void ScreenConsole::UseStandardOutput() { stdout_ = true; }
+
+void ScreenConsole::BeginFullScreen() {
+  if (fullScreen_) return;
+  saved_ = Saved{chars_, attrs_, x_, y_};
+  fullScreen_ = true;
+  ShowFullScreen(true);
+}
+
+void ScreenConsole::EndFullScreen() {
+  if (!fullScreen_) return;
+  chars_ = std::move(saved_.chars);
+  attrs_ = std::move(saved_.attrs);
+  x_ = saved_.x;
+  y_ = saved_.y;
+  saved_ = Saved{};
+  fullScreen_ = false;
+  ShowFullScreen(false);
+}
+
+// Screen memory is one run of cells: a column past the right edge lands on
+// the rows below, and only the end of the screen stops a write.
+void ScreenConsole::PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) {
+  if (column < 1 || row < 1) return;
+  std::size_t i = Index(column, row);
+  if (i >= chars_.size()) return;
+  chars_[i] = ch;
+  attrs_[i] = attribute;
+  auto width = static_cast<std::size_t>(columns_);
+  ShowCell(static_cast<int>(i % width) + 1, static_cast<int>(i / width) + 1);
+}
+
+std::uint8_t ScreenConsole::CellChar(int column, int row) const {
+  if (column < 1 || row < 1) return 0;
+  std::size_t i = Index(column, row);
+  return i < chars_.size() ? chars_[i] : 0;
+}
+
+std::uint8_t ScreenConsole::CellAttr(int column, int row) const {
+  if (column < 1 || row < 1) return 0;
+  std::size_t i = Index(column, row);
+  return i < attrs_.size() ? attrs_[i] : 0;
+}
+
+std::uint8_t ScreenConsole::GetKey() {
+  CheckBreak();
+  if (pendingScan_ >= 0) {
+    auto scan = static_cast<std::uint8_t>(pendingScan_);
+    pendingScan_ = -1;
+    return scan;
+  }
+  std::optional<Key> key = ReadKey();
+  if (!key) Break();
+  if (key->extended) {
+    pendingScan_ = key->code;
+    return 0;
+  }
+  if (key->code == 3) Break();
+  return key->code;
+}
+
+bool ScreenConsole::KeyWaiting() {
+  CheckBreak();
+  return pendingScan_ >= 0 || KeyReady();
+}
+
+void ScreenConsole::Break() {
+  if (!breaking_) {
+    breaking_ = true;
+    pendingScan_ = -1;
+    DropTypeAhead();
+    Write("^C\r\n");
+  }
+  throw ProgramExit{255};
+}
