@@ -1,0 +1,56 @@
+#include "lister/archive/archive_io.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace archive_io {
+
+ArchiveFile::ArchiveFile(Dos& dos, int handle) : dos_(dos), handle_(handle) {
+  std::int64_t size = dos_.FileSize(handle_);
+  size_ = size > 0 ? size : 0;
+}
+
+ArchiveFile::~ArchiveFile() { dos_.Close(handle_); }
+
+std::size_t ArchiveFile::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t got = 0;
+  if (position >= 0 && position < size_ && count > 0) {
+    // Only move the handle when the walk jumps: consecutive reads go on
+    // where the last one ended and keep the platform's read buffer.
+    if (position_ != position) position_ = dos_.Seek(handle_, position);
+    if (position_ == position) {
+      std::int64_t want = static_cast<std::int64_t>(count);
+      if (want > size_ - position) want = size_ - position;
+      std::int64_t n = dos_.Read(handle_, out, want);
+      if (n > 0) {
+        got = static_cast<std::size_t>(n > want ? want : n);
+        position_ += static_cast<std::int64_t>(got);
+      } else {
+        position_ = -1;
+      }
+    }
+  }
+  if (got < count) std::memset(out + got, 0, count - got);
+  return got;
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = '?';
+  }
+  return out;
+}
+
+std::uint32_t UnixToDosTime(std::uint32_t seconds) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  tzset();
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  return PackDosTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min, local.tm_sec);
+}
+
+}  // namespace archive_io

@@ -1,0 +1,58 @@
+// Bounded access to an open archive for the readers: reads at absolute
+// positions that never go past the buffer they fill, little-endian fields,
+// and the cleaning of text taken from archive headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+
+namespace archive_io {
+
+/// An archive opened by OpenArchive. Owns the handle and closes it when it
+/// goes out of scope, so every way out of a reader closes the file.
+class ArchiveFile {
+ public:
+  ArchiveFile(Dos& dos, int handle);
+  ~ArchiveFile();
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  /// Size of the file when it was opened.
+  std::int64_t size() const { return size_; }
+
+  /// Reads up to `count` bytes from absolute position `position` into
+  /// `buffer` and returns how many arrived (fewer at the end of the file or
+  /// on a read failure, 0 past the end). The rest of the `count` bytes of
+  /// `buffer` is set to 0, so a short read never leaves stale bytes behind.
+  std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count);
+
+ private:
+  Dos& dos_;
+  int handle_;
+  std::int64_t size_ = 0;
+  std::int64_t position_ = -1;  // where the handle stands; -1 unknown
+};
+
+inline std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+/// The text with every control character (0-31 and 127) replaced by '?',
+/// so that nothing taken from an archive can move the cursor or start an
+/// escape sequence on the terminal. Characters 128-255 are code page 437
+/// graphics and stay.
+std::string PrintableText(std::string_view text);
+
+/// A Unix time (seconds since 1970, UTC) as a packed DOS date and time in
+/// local time, clamped to the DOS range.
+std::uint32_t UnixToDosTime(std::uint32_t seconds);
+
+}  // namespace archive_io
