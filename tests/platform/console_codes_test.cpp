@@ -1,0 +1,120 @@
+// Code page 437 glyphs in UTF-8 and attributes as terminal colours.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <set>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/sgr.h"
+
+namespace {
+
+// Decodes one UTF-8 character that must fill `s` exactly; -1 when it does not.
+long DecodeOne(std::string_view s) {
+  if (s.empty()) return -1;
+  auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t n = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 0;
+  if (n == 0 || s.size() != n) return -1;
+  long cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : (b0 & 0x0F);
+  for (std::size_t i = 1; i < n; ++i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  long minimum = n == 1 ? 0 : n == 2 ? 0x80 : 0x800;
+  return cp < minimum ? -1 : cp;
+}
+
+TEST(Cp437, EveryByteIsOnePrintableGlyphAndNoControlByteReachesTheTerminal) {
+  std::set<char32_t> seen;
+  for (int b = 0; b < 256; ++b) {
+    auto byte = static_cast<std::uint8_t>(b);
+    std::string_view glyph = Cp437Glyph(byte);
+    EXPECT_EQ(DecodeOne(glyph), static_cast<long>(Cp437CodePoint(byte))) << b;
+    for (char c : glyph) {
+      auto u = static_cast<unsigned char>(c);
+      EXPECT_TRUE(u >= 0x20 && u != 0x7F) << "byte " << b << " sends control " << int(u);
+    }
+    char32_t cp = Cp437CodePoint(byte);
+    EXPECT_FALSE(cp >= 0x80 && cp < 0xA0) << "C1 control for byte " << b;
+    if (b != 0) {
+      EXPECT_TRUE(seen.insert(cp).second) << "two bytes show U+" << std::hex << long(cp);
+    }
+  }
+  EXPECT_EQ(Cp437Glyph(0), " ");  // the empty cell
+}
+
+TEST(Cp437, ControlBytesShowTheirScreenGlyphs) {
+  const struct {
+    std::uint8_t byte;
+    const char* glyph;
+  } cases[] = {
+      {0x01, "☺"}, {0x03, "♥"}, {0x07, "•"}, {0x08, "◘"}, {0x09, "○"}, {0x0A, "◙"},
+      {0x0D, "♪"}, {0x10, "►"}, {0x18, "↑"}, {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"},
+      {0x7F, "⌂"}, {0xFF, "\u00A0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << int(c.byte);
+}
+
+TEST(Cp437, PrintableBytesAgreeWithTheSystemConverter) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 converter here";
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == 0x7F) continue;  // the converter gives the control character
+    char in = static_cast<char>(b);
+    char out[8] = {};
+    char* inp = &in;
+    char* outp = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<std::size_t>(-1)) << b;
+    EXPECT_EQ(Cp437Glyph(static_cast<std::uint8_t>(b)),
+              std::string_view(out, sizeof out - outLeft)) << b;
+  }
+  iconv_close(cd);
+}
+
+TEST(Cp437, TextConvertsByteByByteAndHighBytesComeBack) {
+  std::string text("A\x01\r\n\x1b[31m\xB3\xFE", 11);
+  std::string expected;
+  for (char c : text) expected += Cp437Glyph(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(Cp437ToUtf8(text), expected);
+  EXPECT_EQ(Cp437ToUtf8(text).find('\x1b'), std::string::npos);
+  std::string appended = "x";
+  AppendCp437Glyphs(appended, "\xC9\xCD");
+  EXPECT_EQ(appended, "x╔═");
+
+  for (int b = 0x80; b < 0x100; ++b)
+    EXPECT_EQ(Cp437HighByteOf(Cp437CodePoint(static_cast<std::uint8_t>(b))), b) << b;
+  EXPECT_EQ(Cp437HighByteOf(U'A'), 0);
+  EXPECT_EQ(Cp437HighByteOf(U'☺'), 0);   // a low control glyph is not typed as a byte
+  EXPECT_EQ(Cp437HighByteOf(U'€'), 0);
+}
+
+TEST(Sgr, DosColoursMapToTerminalColours) {
+  // DOS blue, green, cyan, red, magenta, brown, grey as the terminal numbers them.
+  const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(AnsiColourOf(c), ansi[c & 7]) << c;
+
+  const struct {
+    std::uint8_t attr;
+    ColourDepth depth;
+    const char* sgr;
+  } cases[] = {
+      {0x07, ColourDepth::Sixteen, "\x1b[0;37;40m"},
+      {0x1E, ColourDepth::Sixteen, "\x1b[0;93;44m"},   // yellow on blue
+      {0x4F, ColourDepth::Sixteen, "\x1b[0;97;41m"},   // white on red
+      {0x70, ColourDepth::Sixteen, "\x1b[0;30;47m"},   // black on grey
+      {0x06, ColourDepth::Sixteen, "\x1b[0;33;40m"},   // brown
+      {0x0B, ColourDepth::Sixteen, "\x1b[0;96;40m"},   // light cyan
+      {0x08, ColourDepth::Sixteen, "\x1b[0;90;40m"},   // dark grey
+      {0xF1, ColourDepth::Sixteen, "\x1b[0;34;47;5m"}, // blink, background bits 4-6 only
+      {0x1E, ColourDepth::Eight, "\x1b[0;1;33;44m"},
+      {0x25, ColourDepth::Eight, "\x1b[0;35;42m"},
+      {0x1E, ColourDepth::None, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SgrFor(c.attr, c.depth), c.sgr) << int(c.attr) << " depth " << int(c.depth);
+}
+
+}  // namespace
