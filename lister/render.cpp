@@ -91,7 +91,7 @@ std::string AttributeLetters(std::uint8_t a) {
 // A member's ratio for the attribute column: whole percent in 3, '%', the
 // whole cut to 4 characters.
 std::string RatioCell(double ratio) {
-  std::string s = RightAligned(FixedText(ratio, 0), 3) + "%";
+  std::string s = RightAligned(FixedText(std::round(ratio), 0), 3) + "%";
   if (s.size() > 4) s.resize(4);
   return s;
 }

@@ -30,8 +30,11 @@ std::string FixedText(double value, int decimals) {
   char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   if (n < 0) return "0";
-  return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                           : sizeof buffer - 1);
+  std::string out(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
+                                                                       : sizeof buffer - 1);
+  // A small negative value rounded to zero shows as zero, without a sign.
+  if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+  return out;
 }
 
 std::string PrintableText(std::string_view text) {
