@@ -104,7 +104,7 @@ void DrawScreen(ColorTool& tool) {
   t.con.ClearScreen();
 
   Text title(" Color Setup 1.3  for Pelmora");
-  const std::string_view credit = "by the Pelmora developers ";
+  const std::string_view credit = "by the Pelmora developers";
   title += Blanks(80 - static_cast<int>(title.size()) - static_cast<int>(credit.size()));
   title += credit;
   PutText(t, 1, 1, title, 11, 1);

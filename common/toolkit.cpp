@@ -53,6 +53,8 @@ void ShowBanner(ToolContext& t, std::string_view title) {
 }
 
 void FatalError(ToolContext& t, std::string_view message) {
+  // The message belongs on the user's own screen, not on the editing one.
+  t.con.EndFullScreen();
   std::uint8_t mode = t.con.VideoMode();
   if (mode != 3 && mode != 7) t.con.SetVideoMode(3);
   t.con.Highlight();
