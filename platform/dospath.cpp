@@ -36,7 +36,8 @@ char DriveOf(std::string_view path, char currentDrive) {
 
 // Applies the components of `text` to `parts`: empty and "." components are
 // skipped, ".." drops the last part (never above the root).
-static void Walk(std::string_view text, std::vector<std::string>& parts) {
+static void Walk(std::string_view text, std::vector<std::string>& parts, char drive,
+                 const ComponentResolver& resolve) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t j = i;
@@ -45,22 +46,22 @@ static void Walk(std::string_view text, std::vector<std::string>& parts) {
     if (comp == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!comp.empty() && comp != ".") {
-      parts.push_back(Upper(comp));
+      parts.push_back(resolve ? resolve(drive, parts, comp) : Upper(comp));
     }
     i = j + 1;
   }
 }
 
 std::string Expand(std::string_view path, char currentDrive,
-                   const std::function<std::string(char)>& currentDir) {
+                   const std::function<std::string(char)>& currentDir, const ComponentResolver& resolve) {
   char drive = DriveOf(path, currentDrive);
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) rest = path.substr(2);
 
   std::vector<std::string> parts;
   bool absolute = !rest.empty() && IsSeparator(rest.front());
-  if (!absolute) Walk(currentDir(drive), parts);
-  Walk(rest, parts);
+  if (!absolute) Walk(currentDir(drive), parts, drive, nullptr);
+  Walk(rest, parts, drive, resolve);
 
   std::string out;
   out += drive;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dospath {
 
@@ -26,8 +27,14 @@ char DriveOf(std::string_view path, char currentDrive);
 /// starts from `currentDir(letter)`, the drive's current directory from its
 /// root ("\" or "\SUB\DEEP", with or without a final '\'). A trailing
 /// separator of the input is kept; an empty path gives the current directory.
+/// `resolve`, when given, names each component of the input that is taken in:
+/// it gets the drive, the DOS names of the folders above and the component
+/// as typed, and returns the DOS name to use (without it: upper case).
+using ComponentResolver =
+    std::function<std::string(char drive, const std::vector<std::string>& parents, std::string_view component)>;
 std::string Expand(std::string_view path, char currentDrive,
-                   const std::function<std::string(char)>& currentDir);
+                   const std::function<std::string(char)>& currentDir,
+                   const ComponentResolver& resolve = nullptr);
 
 /// Splits a path at its last '\' or ':': the directory part keeps that
 /// character, the name part is the rest.
