@@ -176,11 +176,13 @@ void LoadFromOther(ColorTool& tool) {
   t.con.MoveCursor(37, 24);
   Text typed;
   int code = EditField(t, typed, 30);
+  // The file is opened by the name as typed (host file names keep their
+  // case); messages show it in upper case.
   Text name = UpperCase(typed);
 
   if (!name.empty() && code != editcode::Esc) {
-    if (FileExists(t, name)) {
-      LoadBlock(tool, name);
+    if (FileExists(t, typed)) {
+      LoadBlock(tool, typed);
       tool.clean = false;
     } else {
       DrawValues(tool);

@@ -37,9 +37,10 @@ int RunHuesmith(Platform platform) {
 
   tool.exeName = NthParam(t, 1);
   if (tool.exeName.empty()) {
-    // The lister in the tool's own folder.
+    // The lister in the tool's own folder. A folder outside every mapped
+    // drive comes as a host path, where the lister's file is "pelm".
     tool.exeName = ProgramDir(t);
-    tool.exeName += "\\PELM";
+    tool.exeName += (!tool.exeName.empty() && tool.exeName[0] == '/') ? "/pelm" : "\\PELM";
   }
 
   t.con.SetAttribute(7);

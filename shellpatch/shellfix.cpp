@@ -9,9 +9,10 @@ constexpr std::int64_t kBlockSize = 32768;
 constexpr std::int64_t kBlockOverlap = 16;
 constexpr std::int64_t kPatternSize = 4;
 
+/// Messages show file names in upper case.
 [[noreturn]] void FatalWithName(ToolContext& t, std::string_view message, std::string_view file) {
   Text text(message);
-  text += file;
+  text += UpperCase(file);
   FatalError(t, text);
 }
 
@@ -119,8 +120,11 @@ Text RenameLister(ToolContext& t, std::string_view path) {
   ShortString<4> ext;
   if (std::size_t dot = rest.find('.'); dot != std::string_view::npos) ext = rest.substr(dot);
 
+  // A host path (from the root, with '/') names host files, which are
+  // written in lower case here; DOS names have no case of their own.
+  const bool hostPath = !path.empty() && path[0] == '/';
   Text target(path.substr(0, split));
-  target += "DIR";
+  target += hostPath ? "dir" : "DIR";
   target += ext;
   if (t.dos.Rename(path, target) != 0) return {};
   return target;
@@ -145,9 +149,11 @@ int RunShellfix(Platform platform) {
     return 0;
   }
 
+  // The file is reached by the name as given (host file names keep their
+  // case); messages show it in upper case.
   Text file = NthParam(t, 1);
   if (file.empty()) file = "c:\\command.com";
-  file = UpperCase(file);
+  const Text shown = UpperCase(file);
 
   auto say = [&](std::initializer_list<std::string_view> parts) {
     Text line;
@@ -157,13 +163,13 @@ int RunShellfix(Platform platform) {
 
   if (SwitchGiven(t, 'U')) {
     if (PatchCommandFile(t, file, kDorPattern, &kDirPattern)) {
-      say({"Undo of patch in ", file, " succesfull.  DOR renamed to DIR."});
+      say({"Undo of patch in ", shown, " succesfull.  DOR renamed to DIR."});
     } else {
-      say({file, " not patched by shellfix."});
+      say({shown, " not patched by shellfix."});
     }
   } else {
     Text question("Patching ");
-    question += file;
+    question += shown;
     question += ":  Are you sure (Y/N)? ";
     con.Write(question);
     con.Flush();
@@ -175,9 +181,9 @@ int RunShellfix(Platform platform) {
       return 0;
     }
     if (PatchCommandFile(t, file, kDirPattern, &kDorPattern)) {
-      say({"Patch to ", file, " succesfull.  DIR renamed to DOR."});
+      say({"Patch to ", shown, " succesfull.  DIR renamed to DOR."});
     } else if (PatchCommandFile(t, file, kDorPattern, nullptr)) {
-      say({file, " is already patched by shellfix."});
+      say({shown, " is already patched by shellfix."});
     } else {
       FatalWithName(t, "Unable to patch ", file);
     }
@@ -188,7 +194,7 @@ int RunShellfix(Platform platform) {
   if (!lister.empty()) {
     Text renamed = RenameLister(t, lister);
     if (!renamed.empty()) {
-      say({"Renamed ", UpperCase(lister), " to ", renamed});
+      say({"Renamed ", UpperCase(lister), " to ", UpperCase(renamed)});
     } else {
       say({"Unable to rename ", UpperCase(lister)});
     }
