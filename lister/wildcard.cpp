@@ -202,13 +202,18 @@ int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, 
   const std::string_view rest = p.substr(dirLen);
 
   // Name part up to the first dot (8 characters), extension part from the
-  // dot (4 characters, the dot included).
+  // dot (4 characters, the dot included, as a DOS extension has three). An
+  // extension with a bracket expression keeps what fits in the 12
+  // characters of a pattern, so that *.[CH]* finds .C and .H files alike.
   const std::size_t dot = rest.find('.');
   ShortString<8> namePart(rest.substr(0, dot));
-  ShortString<4> extPart;
-  if (dot != std::string_view::npos) extPart = rest.substr(dot);
+  std::string_view extPart;
+  if (dot != std::string_view::npos) {
+    extPart = rest.substr(dot);
+    if (extPart.find('[') == std::string_view::npos && extPart.size() > 4) extPart = extPart.substr(0, 4);
+  }
   ShortString<12> text(namePart);
-  text += extPart.view();
+  text += extPart;
   CompilePattern(lister.pattern, text.view());
 
   ShortString<70> search(dir);

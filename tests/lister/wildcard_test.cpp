@@ -211,6 +211,20 @@ TEST_F(SearchTest, KeepsMatchingNamesInDirectoryOrderWithDots) {
   EXPECT_EQ(lastResult, doserr::NoMoreFiles);
 }
 
+TEST_F(SearchTest, ExtendedExtensionsAreKeptWhole) {
+  using V = std::vector<std::string>;
+  dos.AddFile("C:\\", "M.C", "");
+  dos.AddFile("C:\\", "M.H", "");
+  dos.AddFile("C:\\", "M.CPP", "");
+  dos.AddFile("C:\\", "M.HPP", "");
+  dos.AddFile("C:\\", "M.Y", "");
+  EXPECT_EQ(Search("C:\\*.[CH]*"), (V{"M.C", "M.H", "M.CPP", "M.HPP"}));
+  EXPECT_EQ(Search("C:\\*.[CH]"), (V{"M.C", "M.H"}));
+  EXPECT_EQ(Search("C:\\M.[^C]??"), (V{"M.HPP"}));
+  // Only what fits in 12 characters: here the set loses its last letter.
+  EXPECT_EQ(Search("C:\\[A-Z]*.[CTXYZ]"), (V{"M.C"}));
+}
+
 TEST_F(SearchTest, SubFolderLinksAndMask) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Search("C:\\SUB\\*.*"), (V{".", "..", "INNER.TXT"}));
