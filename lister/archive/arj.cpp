@@ -21,6 +21,7 @@ constexpr std::size_t kFixedRead = 34;
 constexpr std::size_t kNameKept = 255;
 constexpr std::size_t kCommentUsed = 40;
 constexpr std::uint8_t kHostUnix = 2;
+constexpr std::uint8_t kTypeDirectory = 3;
 
 ShortString<9> ArjMethodText(std::uint8_t method, std::uint8_t flags) {
   static constexpr std::array<std::string_view, 5> kNames = {"Stored  ", "Most    ", "Medium  ",
@@ -44,6 +45,15 @@ std::string CommentDescription(std::string_view comment) {
     }
   }
   return archive_io::PrintableText(text);
+}
+
+/// DOS attributes of a member stored on UNIX: read-only without the
+/// owner's write permission, a directory by its ARJ file type.
+std::uint8_t UnixModeAttributes(std::uint16_t mode, std::uint8_t fileType) {
+  std::uint8_t attributes = 0;
+  if ((mode & 0200) == 0) attributes |= attr::ReadOnly;
+  if (fileType == kTypeDirectory) attributes |= attr::Directory;
+  return attributes;
 }
 
 }  // namespace
@@ -91,9 +101,16 @@ bool ReadArjArchive(Lister& lister, const ShortString<12>& name) {
     MemberValues values;
     values.name = split.name;
     values.memberDir = split.memberDir;
-    values.attr = h[30];
+    // Archives made on UNIX hold a Unix time and Unix permission bits;
+    // both are turned into what a DOS archive would hold.
     std::uint32_t stamp = Le32(h + 12);
-    values.time = h[7] == kHostUnix ? archive_io::UnixToDosTime(stamp) : stamp;
+    if (h[7] == kHostUnix) {
+      values.time = archive_io::UnixToDosTime(stamp);
+      values.attr = UnixModeAttributes(Le16(h + 30), h[10]);
+    } else {
+      values.time = stamp;
+      values.attr = h[30];
+    }
     values.size = Le32(h + 20);
     values.packedSize = Le32(h + 16);
     values.crc = Le32(h + 24);
@@ -106,7 +123,10 @@ bool ReadArjArchive(Lister& lister, const ShortString<12>& name) {
       std::size_t from = std::min(nameLength + 1, restGot);
       std::size_t count = std::min(static_cast<std::size_t>(commentLength), restGot - from);
       std::string_view comment(reinterpret_cast<const char*>(rest.data()) + from, count);
-      AddDescription(lister.descriptions, values.name.view(), CommentDescription(comment));
+      // Filed under the upper-case name: the index is sorted by its bytes and
+      // searched upper-cased, so a lower-case name would never be found.
+      AddDescription(lister.descriptions, UpperText(values.name.view()),
+                     CommentDescription(comment));
     }
 
     // Behind the basic header: its 4-byte CRC and the 2-byte size of the

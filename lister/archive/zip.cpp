@@ -21,6 +21,7 @@ constexpr std::string_view kCommentTitle = "  Zip File comment:                 
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::int64_t kDescriptorSize = 16;  // signature, CRC, two sizes
 constexpr std::size_t kSearchWindow = 4096;
 constexpr std::size_t kWindowOverlap = 10;
 constexpr std::size_t kNameKept = 255;
@@ -131,7 +132,9 @@ void WalkCentralDirectory(Lister& lister, ArchiveFile& file, std::int64_t positi
       std::size_t got = file.ReadAt(commentPosition, comment.data(), comment.size());
       if (got > 0) {
         comment.resize(got);
-        AddDescription(lister.descriptions, values.name.view(),
+        // Filed under the upper-case name: the index is sorted by its bytes and
+        // searched upper-cased, so a lower-case name would never be found.
+        AddDescription(lister.descriptions, UpperText(values.name.view()),
                        archive_io::PrintableText(comment));
       }
     }
@@ -186,6 +189,14 @@ void WalkLocalHeaders(Lister& lister, ArchiveFile& file) {
 
     std::int64_t next = position + static_cast<std::int64_t>(kLocalHeaderSize) + nameLength +
                         extraLength + Le32(h + 18);
+    // With flag bit 3 the sizes follow the data in a descriptor; when the
+    // local header holds the sizes as well, the descriptor (with its
+    // signature) is stepped over to reach the next header.
+    std::array<std::uint8_t, 4> mark{};
+    if ((Le16(h + 6) & 8) != 0 && file.ReadAt(next, mark.data(), mark.size()) == mark.size() &&
+        HasSignature(mark.data(), 7, 8)) {
+      next += kDescriptorSize;
+    }
     if (next > file.size()) break;
     position = next;
   }

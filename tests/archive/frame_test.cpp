@@ -1,0 +1,374 @@
+// The archive pass: the helpers the readers share, the title line, opening,
+// the member table and its limits, and whole passes through the renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "archive_bench.h"
+
+namespace archivetest {
+namespace {
+
+TEST(ArchiveHelpers, SplitMemberPath) {
+  struct Case {
+    std::string stored, dir, name;
+  };
+  const Case cases[] = {
+      {"docs/read.me", "docs\\", "read.me"},
+      {"VeryLongFileName.Text", "", "VeryLong.Tex"},
+      {"data.tar.gz", "", "data.tar"},
+      {"README", "", "README"},
+      {"a\\b/c.txt", "a\\b\\", "c.txt"},
+      {"C:name.ext", "C:", "name.ext"},
+      {"docs/", "docs\\", ""},
+      {".profile", "", ".pro"},
+      {std::string(70, 'd') + "/x.y", std::string(67, 'd'), "x.y"},
+  };
+  for (const Case& c : cases) {
+    SplitPath p = SplitMemberPath(c.stored);
+    EXPECT_EQ(p.memberDir.view(), c.dir) << c.stored;
+    EXPECT_EQ(p.name.view(), c.name) << c.stored;
+  }
+  EXPECT_EQ(SlashesToBackslashes("a/b//c\\d"), "a\\b\\\\c\\d");
+}
+
+TEST(ArchiveHelpers, CenterText) {
+  EXPECT_EQ(CenterText("A.ZIP", 12), "   A.ZIP    ");
+  EXPECT_EQ(CenterText("ABCDEFGH.ZIP", 12), "ABCDEFGH.ZIP");
+  EXPECT_EQ(CenterText("", 4), "    ");
+  EXPECT_EQ(CenterText("TOO LONG TEXT", 4), "TOO LONG TEXT");
+}
+
+TEST(ArchiveHelpers, MemberRatio) {
+  struct Case {
+    std::int64_t packed, size;
+    double saved, packedShare;
+  };
+  const Case cases[] = {
+      {300, 1000, 70.0, 30.0},
+      {1100, 1000, -10.0, 110.0},
+      {2048, 10000, 79.52, 20.48},
+      {0, 1000, 100.0, 0.0},
+      {4294967295, 1, 100.0 - 429496729500.0, 429496729500.0},
+      // An empty member has no ratio: 0 either way, never a division by 0.
+      {0, 0, 0.0, 0.0},
+      {10, 0, 0.0, 0.0},
+  };
+  Settings saved;
+  Settings share;
+  share.packedRatio = true;
+  for (const Case& c : cases) {
+    double a = MemberRatio(saved, c.packed, c.size);
+    double b = MemberRatio(share, c.packed, c.size);
+    EXPECT_TRUE(std::isfinite(a) && std::isfinite(b)) << c.packed << "/" << c.size;
+    EXPECT_NEAR(a, c.saved, 1e-9) << c.packed << "/" << c.size;
+    EXPECT_NEAR(b, c.packedShare, 1e-9) << c.packed << "/" << c.size;
+  }
+}
+
+TEST(ArchiveTitle, FormsByLayout) {
+  struct Case {
+    int columns;
+    int screen;
+    bool comments, attributes, bare, summary, full;
+    std::string line;
+  };
+  const std::string title = "------    A.ZIP     ------";
+  const std::string one = "      " + title + "         ";
+  const Case cases[] = {
+      {4, 80, false, false, false, false, false, std::string(27, ' ') + title},
+      {2, 80, true, true, false, false, false, std::string(27, ' ') + title},
+      {1, 80, false, false, false, false, false, one + "  Method      Size    Ratio    CRC32  "},
+      {1, 80, false, true, false, false, false, one + " Attr     Method      Size    Ratio  "},
+      {1, 132, false, true, false, false, false, one + " Attr     Method      Size    Ratio    CRC32   "},
+      {1, 80, true, true, false, false, false, one + "  Zip File comment:                   "},
+      {1, 80, false, false, true, false, false, one},
+      {1, 80, false, false, false, true, false, one},
+      {1, 80, false, false, false, false, true, one},
+  };
+  for (const Case& c : cases) {
+    Bench b(c.screen);
+    Settings& s = b.lister.settings;
+    s.columns = static_cast<std::uint8_t>(c.columns);
+    s.archiveComments = c.comments;
+    s.showAttributes = c.attributes;
+    s.bare = c.bare;
+    s.summaryOnly = c.summary;
+    s.fullPaths = c.full;
+    PrintArchiveHeader(b.lister, "A.ZIP", "  Zip File comment:                   ");
+    EXPECT_EQ(b.Text(), c.line + "\r\n") << c.columns << " columns";
+    // Only the dashes, the name and the column titles carry the title colour.
+    std::size_t dashes = b.Text().find("------");
+    EXPECT_EQ(b.con.TranscriptAttributes()[dashes], b.lister.colors->zips);
+    EXPECT_EQ(b.con.TranscriptAttributes()[0], 7);
+    EXPECT_EQ(b.con.CurrentAttribute(), 7);
+  }
+  Bench mono;
+  mono.lister.settings.mono = true;
+  PrintArchiveHeader(mono.lister, "A.ZIP", "");
+  EXPECT_EQ(mono.con.TranscriptAttributes()[mono.Text().find("------")], 0x70);
+}
+
+TEST(ArchiveTitle, EndsAnOpenRowFirst) {
+  struct Case {
+    std::uint32_t counter;
+    bool newLine;
+  };
+  const Case cases[] = {{0, false}, {2, true}, {4, false}, {7, true}};
+  for (const Case& c : cases) {
+    Bench b;
+    b.lister.settings.columns = 4;
+    b.lister.state.entryCounter = c.counter;
+    PrintArchiveHeader(b.lister, "A.ZIP", "");
+    EXPECT_EQ(b.Text().rfind("\r\n", 0) == 0, c.newLine) << c.counter;
+  }
+}
+
+TEST(ArchiveOpen, CountsTheTitleLineForPageStops) {
+  struct Case {
+    int columns;
+    bool attributes;
+    std::uint32_t before, after;
+  };
+  const Case cases[] = {
+      {4, false, 0, 4}, {4, false, 6, 8}, {4, false, 8, 12}, {4, true, 4, 6},
+      {1, false, 5, 6}, {7, true, 1, 6},
+  };
+  for (const Case& c : cases) {
+    Bench b;
+    b.Load("real/mixed.zip");
+    b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
+    b.lister.settings.showAttributes = c.attributes;
+    b.lister.state.entryCounter = c.before;
+    int handle = OpenArchive(b.lister, "MIXED.ZIP");
+    ASSERT_GE(handle, 0);
+    b.dos.Close(handle);
+    EXPECT_EQ(b.lister.state.entryCounter, c.after) << c.columns << " columns from " << c.before;
+  }
+}
+
+TEST(ArchiveOpen, FolderOrMissingFileCannotBeOpened) {
+  for (const char* name : {"OLD.ZIP", "GONE.ARJ", "NONE.LZH"}) {
+    Bench b;
+    b.dos.MakeDir("C:\\", "OLD.ZIP");
+    b.lister.state.entryCounter = 3;
+    EXPECT_FALSE(b.Read(name));
+    auto lines = Lines(b.Text());
+    ASSERT_EQ(lines.size(), 2u) << b.Text();
+    EXPECT_NE(lines[0].find("------"), std::string::npos);
+    EXPECT_EQ(lines[1], std::string("  Unable to open C:\\") + name + " ! (Read-Only ?)");
+    EXPECT_EQ(b.con.TranscriptAttributes()[b.Text().find("Unable")], 14);
+    EXPECT_EQ(b.con.CurrentAttribute(), 7);
+    EXPECT_EQ(b.lister.state.entryCounter, 3u);
+  }
+}
+
+/// A ZIP archive of nothing but a central directory of `count` members.
+std::string CentralOnlyZip(int count) {
+  std::string cd;
+  auto put16 = [](std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](std::string& s, std::uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+  };
+  for (int i = 0; i < count; ++i) {
+    std::string name = "F" + std::to_string(10000 + i) + ".TXT";
+    cd += "PK\x01\x02";
+    cd += std::string(20, '\0');
+    put32(cd, 1);  // uncompressed size, offset 24
+    put16(cd, static_cast<unsigned>(name.size()));
+    cd += std::string(16, '\0');
+    cd += name;
+  }
+  std::string end = "PK\x05\x06" + std::string(12, '\0');
+  put32(end, 0);
+  put16(end, 0);
+  return cd + end;
+}
+
+TEST(ArchiveTable, StopsAtItsCapacityAndSaysSo) {
+  Bench b;
+  b.dos.AddFile("C:\\", "BIG.ZIP", CentralOnlyZip(MemberInfoTable::kCapacity + 5));
+  b.dos.AddFile("C:\\", "SMALL.ZIP", CentralOnlyZip(3));
+  b.lister.settings.columns = 4;
+  b.AddEntry("BIG.ZIP", 1);
+  b.AddEntry("SMALL.ZIP", 1);
+  ListArchives(b.lister);
+  const std::string notice = "  Too many members to display !! (max=2001)";
+  auto lines = Lines(b.Text());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1);
+  // The first 2001 members are listed and counted; the next archive is
+  // read whole.
+  EXPECT_NE(b.Text().find("f12000   txt"), std::string::npos);
+  EXPECT_EQ(b.Text().find("f12001   txt"), std::string::npos);
+  EXPECT_EQ(b.lister.state.listedTotal, 2 + MemberInfoTable::kCapacity + 3);
+  EXPECT_LT(std::find(lines.begin(), lines.end(), notice) - lines.begin(),
+            std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("SMALL.ZIP") != std::string::npos; }) -
+                lines.begin());
+}
+
+TEST(ArchiveTable, ListHoldsAtMost1001Archives) {
+  Bench b;
+  b.lister.settings.columns = 4;
+  for (int i = 0; i < 1003; ++i) b.AddEntry("A" + std::to_string(1000 + i) + ".ZIP");
+  b.AddEntry("OTHER.TXT");
+  CollectArchives(b.lister);
+  EXPECT_EQ(b.lister.archives.names.size(), ArchiveList::kCapacity);
+  EXPECT_TRUE(b.lister.archives.overflow);
+  EXPECT_EQ(b.lister.archives.names.back().view(), "A2000.ZIP");
+
+  ListArchives(b.lister);
+  auto lines = Lines(b.Text());
+  EXPECT_EQ(lines.back(), "  Too many archives to display !! (max=1001)");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Unable to open") != std::string::npos; }),
+            1001);
+}
+
+TEST(ArchivePass, CollectsByExtensionAndSkipsLowerCaseKinds) {
+  Bench b;
+  for (const char* name : {"A.ZIP", "B.TXT", "C.ARJ", "D.LZH", "E.LHA", "F.ZIPX", "G.", "h.zip", "OLD.ZIP"})
+    b.AddEntry(name);
+  b.lister.table.entries[8].attr = attr::Directory;
+  CollectArchives(b.lister);
+  std::vector<std::string> names;
+  for (const auto& n : b.lister.archives.names) names.push_back(n.str());
+  // The extension is taken from the first '.', at most 4 characters, upper
+  // case; a folder is collected like a file.
+  EXPECT_EQ(names, (std::vector<std::string>{"A.ZIP", "C.ARJ", "D.LZH", "E.LHA", "F.ZIPX", "h.zip", "OLD.ZIP"}));
+
+  // "h.zip" and "F.ZIPX" are collected, but their kinds, compared whole and
+  // case-sensitively, match no reader: no output at all.
+  Bench passed;
+  passed.Load("real/mixed.zip", "h.zip");
+  passed.Load("real/mixed.zip", "F.ZIPX");
+  passed.AddEntry("h.zip");
+  passed.AddEntry("F.ZIPX");
+  ListArchives(passed.lister);
+  EXPECT_EQ(passed.lister.archives.names.size(), 2u);
+  EXPECT_EQ(passed.Text(), "");
+  EXPECT_EQ(passed.lister.state.listedTotal, 2);
+}
+
+TEST(ArchivePass, MembersJoinTheCountsAndEmptyArchivesSaySo) {
+  Bench b;
+  b.Load("real/secret.zip");
+  b.Load("hand/empty.arj");
+  b.Load("hand/badsum.lzh");
+  b.Load("real/level0.lzh", "LEVEL0.LHA");
+  b.dos.MakeDir("C:\\", "OLD.ZIP");
+  for (const char* name : {"SECRET.ZIP", "EMPTY.ARJ", "NOTES.TXT", "BADSUM.LZH", "OLD.ZIP", "LEVEL0.LHA"})
+    b.AddEntry(name, 100);
+  b.lister.state.totalBytes = 600;
+  ListArchives(b.lister);
+  const std::string& t = b.Text();
+  EXPECT_NE(t.find("No matching files in EMPTY.ARJ"), std::string::npos) << t;
+  EXPECT_NE(t.find("Chekcsum error in header of C:\\BADSUM.LZH"), std::string::npos);
+  EXPECT_NE(t.find("Unable to open C:\\OLD.ZIP ! (Read-Only ?)"), std::string::npos);
+  EXPECT_TRUE(b.lister.state.archiveMode);
+  // 6 entries, 2 + 2 members.
+  EXPECT_EQ(b.lister.state.listedTotal, 10);
+  EXPECT_EQ(b.lister.table.entryCount, 10);
+  // Members add their unpacked sizes to the total, nothing to the
+  // allocated bytes.
+  EXPECT_EQ(b.lister.state.totalBytes, 600 + 12 + 2200 + 2200 + 12);
+  EXPECT_EQ(b.lister.state.allocatedBytes, 0);
+}
+
+TEST(ArchivePass, OneColumnMemberRows) {
+  Bench b;
+  b.Load("hand/flags.zip");
+  b.AddEntry("FLAGS.ZIP");
+  b.lister.settings.lowerCase = false;
+  ListArchives(b.lister);
+  auto lines = Lines(b.Text());
+  auto row = [&](const std::string& name) {
+    for (const std::string& l : lines)
+      if (l.rfind(name, 0) == 0) return l;
+    return std::string();
+  };
+  EXPECT_NE(row("data     tar").find("  Stored       2,048   79.5%   1234abcd"), std::string::npos)
+      << row("data     tar");
+  EXPECT_NE(row("nocrc    txt").find("     <none> "), std::string::npos);
+  EXPECT_NE(row("enc      c").find(" *DeflateX"), std::string::npos);
+  EXPECT_NE(row("VeryLong Tex").find("  -10.0%"), std::string::npos);
+}
+
+TEST(ArchivePass, SortMovesMemberDetailsWithTheirNames) {
+  Bench b;
+  b.Load("real/mixed.zip");
+  b.AddEntry("MIXED.ZIP");
+  b.lister.settings.sortOrder = SortOrder::SizeDescending;
+  b.lister.settings.fullPaths = true;
+  ListArchives(b.lister);
+  // After the pass the count is the listing's total; the table still holds
+  // the last archive's members.
+  EXPECT_EQ(b.lister.table.entryCount, 7);
+  b.lister.table.entryCount = static_cast<std::int32_t>(b.lister.members.records.size());
+  auto m = b.TableMembers();
+  ASSERT_EQ(m.size(), 6u);
+  EXPECT_EQ(m[0].name, "FOX.TXT");
+  EXPECT_EQ(m[0].method, " DeflateX");
+  EXPECT_EQ(m[0].crc, Crc32(kFox));
+  for (const Member& member : m) {
+    if (member.name == "main.c") {
+      EXPECT_EQ(member.dir, "src\\");
+    }
+    if (member.name == "RO.TXT") {
+      EXPECT_EQ(member.attr, attr::ReadOnly);
+    }
+  }
+  EXPECT_NE(b.Text().find("src\\main.c\r\n"), std::string::npos);
+  EXPECT_NE(b.Text().find("docs\\read.me\r\n"), std::string::npos);
+}
+
+TEST(ArchivePass, OnlyMemberCommentsDescribeMembers) {
+  Bench b;
+  b.Load("real/mixed.zip");
+  b.AddEntry("MIXED.ZIP");
+  b.lister.settings.descriptions = true;
+  b.lister.settings.archiveComments = true;
+  b.lister.descriptions.created = true;
+  AddDescription(b.lister.descriptions, "FOX.TXT", "from the folder's own file");
+  AddDescription(b.lister.descriptions, "MIXED.ZIP", "the archive");
+  ListArchives(b.lister);
+  const std::string& t = b.Text();
+  EXPECT_NE(t.find("  Zip File comment:"), std::string::npos);
+  EXPECT_EQ(t.find("from the folder's own file"), std::string::npos);
+  EXPECT_NE(t.find("first file"), std::string::npos);
+  EXPECT_NE(t.find("the program"), std::string::npos);
+}
+
+TEST(ArchivePass, NothingFromAnArchiveReachesTheScreenAsAControlCharacter) {
+  for (const char* fixture : {"hand/escape.zip", "hand/escape.arj", "hand/escape.lzh"}) {
+    for (bool comments : {false, true}) {
+      for (bool full : {false, true}) {
+        Bench b;
+        std::string name = b.Load(fixture);
+        b.AddEntry(name);
+        b.lister.settings.descriptions = comments;
+        b.lister.settings.archiveComments = comments;
+        b.lister.settings.fullPaths = full;
+        b.lister.settings.lowerCase = false;
+        ListArchives(b.lister);
+        const std::string& t = b.Text();
+        ASSERT_GT(b.lister.state.listedTotal, 1) << fixture;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+          auto c = static_cast<unsigned char>(t[i]);
+          bool lineEnd = (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ||
+                         (c == '\n' && i > 0 && t[i - 1] == '\r');
+          EXPECT_TRUE(lineEnd || (c >= 32 && c != 127)) << fixture << " byte " << int(c) << " at " << i;
+        }
+        // The printable rest of the names is still there.
+        EXPECT_NE(t.find("[2J"), std::string::npos) << fixture;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace archivetest
