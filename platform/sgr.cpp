@@ -12,10 +12,14 @@ std::string SgrFor(std::uint8_t attribute, ColourDepth depth) {
   bool bright = fg >= 8;
   std::string s = "\x1b[0";
   if (bright && depth == ColourDepth::Eight) s += ";1";
-  s += ';';
-  s += std::to_string((bright && depth == ColourDepth::Sixteen ? 90 : 30) + AnsiColourOf(fg));
-  s += ';';
-  s += std::to_string(40 + AnsiColourOf(bg));
+  if (fg != 7 || bg != 0) {
+    s += ';';
+    s += std::to_string((bright && depth == ColourDepth::Sixteen ? 90 : 30) + AnsiColourOf(fg));
+  }
+  if (bg != 0) {
+    s += ';';
+    s += std::to_string(40 + AnsiColourOf(bg));
+  }
   if (attribute & 0x80) s += ";5";
   s += 'm';
   return s;

@@ -18,5 +18,8 @@ int AnsiColourOf(int dosColour);
 /// The sequence that makes later text show in `attribute`: foreground from
 /// the low nibble, background from bits 4-6, blink from bit 7. Every
 /// sequence starts from the default rendition, so none depends on the one
-/// before. Empty for ColourDepth::None.
+/// before. A black background is the terminal's own background, and grey on
+/// it the terminal's own text colour, so that plain text (attribute 7) looks
+/// as the user's terminal shows text and coloured text sits on the user's
+/// background. Empty for ColourDepth::None.
 std::string SgrFor(std::uint8_t attribute, ColourDepth depth);

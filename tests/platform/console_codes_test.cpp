@@ -101,16 +101,20 @@ TEST(Sgr, DosColoursMapToTerminalColours) {
     ColourDepth depth;
     const char* sgr;
   } cases[] = {
-      {0x07, ColourDepth::Sixteen, "\x1b[0;37;40m"},
-      {0x1E, ColourDepth::Sixteen, "\x1b[0;93;44m"},   // yellow on blue
-      {0x4F, ColourDepth::Sixteen, "\x1b[0;97;41m"},   // white on red
-      {0x70, ColourDepth::Sixteen, "\x1b[0;30;47m"},   // black on grey
-      {0x06, ColourDepth::Sixteen, "\x1b[0;33;40m"},   // brown
-      {0x0B, ColourDepth::Sixteen, "\x1b[0;96;40m"},   // light cyan
-      {0x08, ColourDepth::Sixteen, "\x1b[0;90;40m"},   // dark grey
-      {0xF1, ColourDepth::Sixteen, "\x1b[0;34;47;5m"}, // blink, background bits 4-6 only
+      {0x07, ColourDepth::Sixteen, "\x1b[0m"},          // the terminal's own colours
+      {0x1E, ColourDepth::Sixteen, "\x1b[0;93;44m"},    // yellow on blue
+      {0x4F, ColourDepth::Sixteen, "\x1b[0;97;41m"},    // white on red
+      {0x70, ColourDepth::Sixteen, "\x1b[0;30;47m"},    // black on grey
+      {0x47, ColourDepth::Sixteen, "\x1b[0;37;41m"},    // grey on red stays grey
+      {0x06, ColourDepth::Sixteen, "\x1b[0;33m"},       // brown on the own background
+      {0x0B, ColourDepth::Sixteen, "\x1b[0;96m"},       // light cyan
+      {0x08, ColourDepth::Sixteen, "\x1b[0;90m"},       // dark grey
+      {0x00, ColourDepth::Sixteen, "\x1b[0;30m"},
+      {0xF1, ColourDepth::Sixteen, "\x1b[0;34;47;5m"},  // blink, background bits 4-6 only
+      {0x87, ColourDepth::Sixteen, "\x1b[0;5m"},
       {0x1E, ColourDepth::Eight, "\x1b[0;1;33;44m"},
       {0x25, ColourDepth::Eight, "\x1b[0;35;42m"},
+      {0x0F, ColourDepth::Eight, "\x1b[0;1;37m"},
       {0x1E, ColourDepth::None, ""},
   };
   for (const auto& c : cases)

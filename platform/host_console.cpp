@@ -1,0 +1,670 @@
+#include "platform/host_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/cp437.h"
+#include "platform/terminfo.h"
+
+namespace {
+
+constexpr std::size_t kOutputChunk = 64 * 1024;
+
+// What a signal handler needs to give the terminal back. There is one
+// terminal per process, so this record is process-wide; the console that
+// took the terminal over fills it before any handler can run, and the
+// handlers touch only it, with async-signal-safe calls.
+struct TerminalGuard {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  bool haveModes = false;
+  termios original{}, quiet{}, raw{};
+  volatile sig_atomic_t inAlternate = 0, coloured = 0, cursorHidden = 0, shapeSent = 0;
+  volatile sig_atomic_t interrupted = 0, resized = 0, resumed = 0;
+  std::array<char, 64> leaveAlternate{}, enterAlternate{}, showCursor{}, hideCursor{}, styleReset{};
+};
+TerminalGuard g_guard;
+HostConsole* g_console = nullptr;  // the console that took the terminal over
+
+void CopyCap(std::array<char, 64>& to, const std::string& from) {
+  std::size_t n = from.size() < to.size() - 1 ? from.size() : 0;  // too long: not sent
+  std::memcpy(to.data(), from.data(), n);
+  to[n] = '\0';
+}
+
+void SafeWrite(int fd, const char* s, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void SafeWrite(int fd, const char* s) { SafeWrite(fd, s, std::strlen(s)); }
+
+// Puts the terminal back as found; safe inside a signal handler.
+void RestoreTerminalNow() {
+  TerminalGuard& g = g_guard;
+  if (!g.active || g.fd < 0) return;
+  if (g.inAlternate) SafeWrite(g.fd, g.leaveAlternate.data());
+  if (g.coloured) SafeWrite(g.fd, "\x1b[0m");
+  if (g.shapeSent) SafeWrite(g.fd, g.styleReset.data());
+  if (g.cursorHidden) SafeWrite(g.fd, g.showCursor.data());
+  if (g.haveModes) tcsetattr(g.fd, TCSANOW, &g.original);
+}
+
+// Takes the terminal again after the program was stopped and resumed.
+void RetakeTerminalNow() {
+  TerminalGuard& g = g_guard;
+  if (!g.active || g.fd < 0) return;
+  if (g.haveModes) tcsetattr(g.fd, TCSANOW, &g.quiet);
+  if (g.inAlternate) SafeWrite(g.fd, g.enterAlternate.data());
+  if (g.cursorHidden) SafeWrite(g.fd, g.hideCursor.data());
+  g.resumed = 1;  // colours, shape and the full screen are sent again
+}
+
+void OnInterrupt(int) {
+  if (g_guard.interrupted) {
+    // A second Ctrl-C before the first was noticed: the program is not
+    // writing or reading keys, so it ends here.
+    RestoreTerminalNow();
+    SafeWrite(g_guard.fd >= 0 ? g_guard.fd : 2, "^C\r\n");
+    _exit(255);
+  }
+  g_guard.interrupted = 1;
+}
+
+void OnTerminate(int sig) {
+  RestoreTerminalNow();
+  g_guard.active = 0;
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered with the default action once the handler returns
+}
+
+void OnCrash(int) {
+  // Installed with SA_RESETHAND: on return the fault repeats (or abort()
+  // raises again) with the default action.
+  RestoreTerminalNow();
+  g_guard.active = 0;
+}
+
+void OnStop(int) {
+  int saved = errno;
+  RestoreTerminalNow();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  RetakeTerminalNow();
+  errno = saved;
+}
+
+void OnResize(int) { g_guard.resized = 1; }
+
+void RestoreAtExit() {
+  if (g_console) g_console->Restore();
+  RestoreTerminalNow();
+}
+
+struct InstalledHandler {
+  int sig;
+  struct sigaction old;
+};
+std::vector<InstalledHandler> g_installed;
+
+void Install(int sig, void (*handler)(int), int flags, bool keepIgnored) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  if (keepIgnored && old.sa_handler == SIG_IGN) return;  // e.g. started with nohup
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  if (sigaction(sig, &sa, nullptr) == 0) g_installed.push_back({sig, old});
+}
+
+void InstallHandlers() {
+  Install(SIGINT, OnInterrupt, 0, true);  // no restart: a waiting key read wakes up
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
+    Install(sig, OnTerminate, 0, true);
+  Install(SIGABRT, OnCrash, SA_RESETHAND, false);
+#if !defined(__SANITIZE_ADDRESS__)
+  // The sanitizers report these faults themselves.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) Install(sig, OnCrash, SA_RESETHAND, false);
+#endif
+  Install(SIGTSTP, OnStop, SA_RESTART, true);
+  Install(SIGWINCH, OnResize, SA_RESTART, false);
+  static bool atExitDone = false;
+  if (!atExitDone) {
+    std::atexit(RestoreAtExit);
+    atExitDone = true;
+  }
+}
+
+void UninstallHandlers() {
+  for (auto it = g_installed.rbegin(); it != g_installed.rend(); ++it)
+    sigaction(it->sig, &it->old, nullptr);
+  g_installed.clear();
+}
+
+int EnvNumber(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return 0;
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  if (*end != '\0' || n < 1 || n > 100000) return 0;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+HostConsoleSetup DetectHostConsole() {
+  HostConsoleSetup s;
+  s.takeOverTerminal = true;
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && isatty(fd)) {
+    s.terminal = true;
+    s.screenFd = s.keyFd = fd;
+    s.ownFds = true;
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      s.columns = ws.ws_col;
+      s.rows = ws.ws_row;
+    }
+    TerminalCaps caps = LoadTerminalCaps(fd);
+    if (caps.known) {
+      s.colours = caps.colours >= 16 ? ColourDepth::Sixteen
+                  : caps.colours >= 8 ? ColourDepth::Eight : ColourDepth::None;
+      s.enterAlternate = caps.enterAlternate;
+      s.leaveAlternate = caps.enterAlternate.empty() ? std::string() : caps.leaveAlternate;
+      if (!caps.hideCursor.empty()) s.hideCursor = caps.hideCursor;
+      if (!caps.showCursor.empty()) s.showCursor = caps.showCursor;
+      s.cursorStyle = caps.cursorStyle;
+      s.cursorStyleReset = caps.cursorStyleReset.empty() && !caps.cursorStyle.empty()
+                               ? std::string("\x1b[0 q") : caps.cursorStyleReset;
+      for (const auto& [bytes, key] : caps.keys) s.keys.AddSequence(bytes, key);
+    }
+  } else {
+    if (fd >= 0) close(fd);
+  }
+  if (int c = EnvNumber("COLUMNS")) s.columns = c;
+  if (int r = EnvNumber("LINES")) s.rows = r;
+  if (const char* nc = std::getenv("NO_COLOR"); nc && *nc) s.colours = ColourDepth::None;
+  return s;
+}
+
+HostConsole::HostConsole(HostConsoleSetup setup)
+    : ScreenConsole(setup.columns, setup.rows), setup_(std::move(setup)) {
+  // The terminal's cursor is taken to stand at the start of its last row,
+  // where a shell usually leaves it; output then scrolls the screen here
+  // as it scrolls the terminal.
+  MoveCursor(1, Rows());
+  termX_ = 1;
+  termY_ = Rows();
+  shown_.assign(static_cast<std::size_t>(Columns()) * static_cast<std::size_t>(Rows()), -1);
+  screenOut_.reserve(kOutputChunk);
+  if (!setup_.takeOverTerminal || g_console != nullptr) return;
+  g_console = this;
+  TerminalGuard& g = g_guard;
+  g.fd = setup_.terminal ? setup_.screenFd : -1;
+  g.haveModes = false;
+  if (setup_.terminal && tcgetattr(setup_.keyFd, &g.original) == 0) {
+    g.haveModes = true;
+    g.quiet = g.original;
+    // No echo, no line editing, the keys' bytes as they come (Enter as 13,
+    // Ctrl-S and Ctrl-V as keys); Ctrl-C still interrupts.
+    g.quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+    g.quiet.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+    g.quiet.c_cc[VMIN] = 1;
+    g.quiet.c_cc[VTIME] = 0;
+    g.raw = g.quiet;
+    g.raw.c_lflag &= static_cast<tcflag_t>(~ISIG);  // Ctrl-C, Ctrl-Z, Ctrl-\ as keys
+  }
+  CopyCap(g.leaveAlternate, setup_.leaveAlternate);
+  CopyCap(g.enterAlternate, setup_.enterAlternate);
+  CopyCap(g.showCursor, setup_.showCursor);
+  CopyCap(g.hideCursor, setup_.hideCursor);
+  CopyCap(g.styleReset, setup_.cursorStyleReset);
+  for (volatile sig_atomic_t* flag : {&g.inAlternate, &g.coloured, &g.cursorHidden, &g.shapeSent,
+                                      &g.interrupted, &g.resized, &g.resumed})
+    *flag = 0;
+  g.active = 1;
+  InstallHandlers();
+  if (g.haveModes) tcsetattr(setup_.keyFd, TCSANOW, &g.quiet);
+}
+
+HostConsole::~HostConsole() {
+  Restore();
+  if (setup_.ownFds) {
+    close(setup_.screenFd);
+    if (setup_.keyFd != setup_.screenFd) close(setup_.keyFd);
+  }
+}
+
+void HostConsole::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  EndFullScreen();
+  if (setup_.terminal) {
+    if (!UsingStandardOutput()) MoveTo(CursorX(), CursorY());
+    if (termAttr_ >= 0) Emit("\x1b[0m");
+    if (shapeSent_) Emit(setup_.cursorStyleReset);
+    if (cursorHidden_) Emit(setup_.showCursor);
+  }
+  if (stdoutCr_) stdoutOut_ += '\r';
+  stdoutCr_ = false;
+  FlushScreenBuffer();
+  FlushStdoutBuffer();
+  if (g_console == this) {
+    if (g_guard.haveModes) tcsetattr(setup_.keyFd, TCSANOW, &g_guard.original);
+    g_guard.active = 0;
+    g_console = nullptr;
+    UninstallHandlers();
+  }
+}
+
+// --- Output buffers.
+
+void HostConsole::Emit(std::string_view bytes) {
+  screenOut_ += bytes;
+  if (screenOut_.size() >= kOutputChunk) FlushScreenBuffer();
+}
+
+void HostConsole::EmitGlyph(std::uint8_t ch) { Emit(Cp437Glyph(ch)); }
+
+void HostConsole::EmitNumber(const char* prefix, int n, char suffix) {
+  char buf[24];
+  int len = std::snprintf(buf, sizeof buf, "%s%d%c", prefix, n, suffix);
+  if (len > 0) Emit(std::string_view(buf, static_cast<std::size_t>(len)));
+}
+
+void HostConsole::FlushScreenBuffer() {
+  if (!screenOut_.empty()) SafeWrite(setup_.screenFd, screenOut_.data(), screenOut_.size());
+  screenOut_.clear();
+}
+
+void HostConsole::FlushStdoutBuffer() {
+  if (!stdoutOut_.empty()) SafeWrite(setup_.stdoutFd, stdoutOut_.data(), stdoutOut_.size());
+  stdoutOut_.clear();
+}
+
+// Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
+// A 13 is held back until the next byte shows whether it ends a line.
+void HostConsole::Plain(std::string_view bytes, std::string& out) {
+  for (char c : bytes) {
+    auto b = static_cast<std::uint8_t>(c);
+    if (b == 13) {
+      if (stdoutCr_) out += '\r';
+      stdoutCr_ = true;
+      continue;
+    }
+    if (b == 10) {
+      stdoutCr_ = false;
+      out += '\n';
+      continue;
+    }
+    if (stdoutCr_) {
+      out += '\r';
+      stdoutCr_ = false;
+    }
+    if (b == 7 || b == 8)
+      out += c;
+    else
+      out += Cp437Glyph(b);
+  }
+  if (out.size() >= kOutputChunk) FlushStdoutBuffer();
+}
+
+void HostConsole::UseStandardOutput() {
+  if (UsingStandardOutput()) return;
+  if (setup_.terminal) {
+    MoveTo(CursorX(), CursorY());
+    if (termAttr_ >= 0) {
+      Emit("\x1b[0m");
+      termAttr_ = -1;
+    }
+  }
+  FlushScreenBuffer();  // what the screen got so far comes first
+  ScreenConsole::UseStandardOutput();
+}
+
+void HostConsole::ShowStandardOutput(std::string_view bytes) { Plain(bytes, stdoutOut_); }
+
+// --- The terminal's cursor and rendition.
+
+void HostConsole::MoveTo(int column, int row) {
+  int cols = Columns();
+  if (termX_ == column && termY_ == row && termX_ <= cols) return;
+  if (InFullScreen() || termY_ < 1) {
+    char buf[32];
+    int len = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, column);
+    Emit(std::string_view(buf, static_cast<std::size_t>(len)));
+  } else {
+    // On the user's screen only moves relative to where the cursor stands
+    // are safe: its row on the terminal is not known.
+    int dy = row - termY_;
+    if (dy < 0) EmitNumber("\x1b[", -dy, 'A');
+    if (dy > 0) EmitNumber("\x1b[", dy, 'B');
+    if (column == 1)
+      Emit("\r");
+    else
+      EmitNumber("\x1b[", column, 'G');
+  }
+  termX_ = column;
+  termY_ = row;
+}
+
+void HostConsole::UseAttribute(std::uint8_t attr) {
+  if (setup_.colours == ColourDepth::None || termAttr_ == attr) return;
+  Emit(SgrFor(attr, setup_.colours));
+  termAttr_ = attr;
+  if (g_console == this) g_guard.coloured = 1;
+}
+
+// --- What the screen is told.
+
+void HostConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+  if (!setup_.terminal) {
+    char c = static_cast<char>(ch);
+    Plain(std::string_view(&c, 1), stdoutOut_);
+    return;
+  }
+  if (InFullScreen()) return;
+  MoveTo(column, row);
+  UseAttribute(attr);
+  EmitGlyph(ch);
+  termX_ = column + 1;  // past the last column: the terminal holds a deferred wrap
+}
+
+void HostConsole::ShowWrap(bool scrolled) {
+  if (!LineMode()) return;
+  // DOS moves on at once; the terminal is made to follow, so its deferred
+  // wrap never shows. A new row at the bottom takes the current colours.
+  if (scrolled) UseAttribute(CurrentAttribute());
+  Emit("\r\n");
+  termX_ = 1;
+  termY_ = CursorY();
+}
+
+void HostConsole::ShowCarriageReturn() {
+  if (!setup_.terminal) Plain("\r", stdoutOut_);
+  // On the terminal the cursor is moved when something needs it there.
+}
+
+void HostConsole::ShowLineFeed(bool scrolled) {
+  if (!setup_.terminal) {
+    Plain("\n", stdoutOut_);
+    return;
+  }
+  if (InFullScreen()) return;
+  // The terminal's cursor goes to the row the line feed leaves (its column
+  // does not matter), then down one row, scrolling at the bottom.
+  MoveTo(termX_ >= 1 && termX_ <= Columns() ? termX_ : 1, CursorY() - (scrolled ? 0 : 1));
+  if (scrolled) UseAttribute(CurrentAttribute());
+  Emit("\n");  // may also return the cursor to column 1, so it is set again below
+  termX_ = 0;
+  termY_ = CursorY();
+  MoveTo(CursorX(), CursorY());
+}
+
+void HostConsole::ShowBackspace() {
+  if (!setup_.terminal) Plain("\b", stdoutOut_);
+}
+
+void HostConsole::ShowBell() {
+  if (!setup_.terminal)
+    Plain("\a", stdoutOut_);
+  else
+    Emit("\a");
+}
+
+void HostConsole::ShowClear(std::uint8_t attr) {
+  if (!LineMode()) return;
+  UseAttribute(attr);
+  Emit("\x1b[H\x1b[2J");
+  termX_ = 1;
+  termY_ = 1;
+}
+
+void HostConsole::ShowCell(int column, int row) {
+  if (!LineMode()) return;
+  MoveTo(column, row);
+  UseAttribute(AttrAt(column, row));
+  EmitGlyph(CharAt(column, row));
+  termX_ = column + 1;
+}
+
+void HostConsole::ShowFullScreen(bool on) {
+  if (!setup_.terminal) return;
+  bool guarded = g_console == this;
+  if (on) {
+    if (!setup_.enterAlternate.empty()) Emit(setup_.enterAlternate);
+    if (guarded) g_guard.inAlternate = setup_.enterAlternate.empty() ? 0 : 1;
+    Emit("\x1b[0m\x1b[H\x1b[2J");
+    termAttr_ = -1;
+    termX_ = termY_ = 0;  // unknown: the next move is absolute
+    std::fill(shown_.begin(), shown_.end(), -1);
+    return;
+  }
+  Emit("\x1b[0m");
+  termAttr_ = -1;
+  if (!setup_.leaveAlternate.empty()) {
+    Emit(setup_.leaveAlternate);
+    // The terminal puts its cursor back where it stood before.
+    termX_ = CursorX();
+    termY_ = CursorY();
+  } else {
+    Emit("\x1b[H\x1b[2J");
+    termX_ = termY_ = 1;
+  }
+  if (guarded) g_guard.inAlternate = 0;
+}
+
+void HostConsole::DrawFullScreen() {
+  if (g_guard.resized && g_console == this) {
+    g_guard.resized = 0;
+    Emit("\x1b[0m\x1b[H\x1b[2J");
+    termAttr_ = -1;
+    std::fill(shown_.begin(), shown_.end(), -1);
+  }
+  const int cols = Columns();
+  std::size_t i = 0;
+  for (int y = 1; y <= Rows(); ++y) {
+    for (int x = 1; x <= cols; ++x, ++i) {
+      std::uint8_t ch = CharAt(x, y), attr = AttrAt(x, y);
+      int cell = ch | (attr << 8);
+      if (shown_[i] == cell) continue;
+      MoveTo(x, y);
+      UseAttribute(attr);
+      EmitGlyph(ch);
+      shown_[i] = cell;
+      termX_ = x + 1;
+    }
+  }
+}
+
+void HostConsole::ShowCursorAt() {
+  if (!setup_.terminal || (UsingStandardOutput() && !InFullScreen())) return;
+  MoveTo(CursorX(), CursorY());
+}
+
+void HostConsole::Flush() {
+  if (setup_.terminal) {
+    if (InFullScreen()) DrawFullScreen();
+    ShowCursorAt();
+  }
+  FlushScreenBuffer();
+  FlushStdoutBuffer();
+}
+
+// --- Tones and the cursor's shape.
+
+void HostConsole::Tone(int /*hertz*/) {
+  if (setup_.terminal) Emit("\a");  // the terminal has one sound: its bell
+}
+
+void HostConsole::Pause(int milliseconds) {
+  Flush();
+  if (milliseconds <= 0) return;
+  timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void HostConsole::ToneOff() {}
+
+void HostConsole::SetCursorShape(int startLine, int endLine) {
+  if (!setup_.terminal) return;
+  bool guarded = g_console == this;
+  if (startLine & 0x20) {  // the BIOS hides the cursor with this bit
+    if (!setup_.hideCursor.empty()) Emit(setup_.hideCursor);
+    cursorHidden_ = true;
+    if (guarded) g_guard.cursorHidden = 1;
+    return;
+  }
+  if (cursorHidden_) {
+    Emit(setup_.showCursor);
+    cursorHidden_ = false;
+    if (guarded) g_guard.cursorHidden = 0;
+  }
+  if (setup_.cursorStyle.empty()) return;
+  // Three scan lines or more look like a block; fewer like an underline.
+  int style = (endLine - startLine >= 2 || startLine > endLine) ? 2 : 4;
+  char buf[64];
+  int len = std::snprintf(buf, sizeof buf, setup_.cursorStyle.c_str(), style);
+  if (len > 0 && static_cast<std::size_t>(len) < sizeof buf)
+    Emit(std::string_view(buf, static_cast<std::size_t>(len)));
+  shapeSent_ = true;
+  if (guarded) g_guard.shapeSent = 1;
+}
+
+// --- Keys.
+
+void HostConsole::CheckBreak() {
+  if (g_console != this) return;
+  if (g_guard.resumed) {
+    g_guard.resumed = 0;
+    termAttr_ = -1;
+    if (InFullScreen()) {
+      Emit("\x1b[H\x1b[2J");
+      std::fill(shown_.begin(), shown_.end(), -1);
+      termX_ = termY_ = 0;
+    }
+  }
+  if (g_guard.interrupted) {
+    g_guard.interrupted = 0;
+    Break();
+  }
+}
+
+void HostConsole::KeyMode(bool on) {
+  if (g_console != this || !g_guard.haveModes) return;
+  tcsetattr(setup_.keyFd, TCSANOW, on ? &g_guard.raw : &g_guard.quiet);
+}
+
+// Reads what the input has and decodes it. With `wait` it blocks until at
+// least one key is decoded or the input ends (false then, with no keys
+// left); without, it takes only what is there now.
+bool HostConsole::FillKeys(bool wait) {
+  auto haveKeys = [this] { return decodedNext_ < decoded_.size(); };
+  for (;;) {
+    if (haveKeys()) return true;
+    if (inputEnded_) {
+      if (pendingBytes_.empty()) return false;
+      setup_.keys.Decode(pendingBytes_, true, decoded_);
+      pendingBytes_.clear();
+      continue;
+    }
+    pollfd p{setup_.keyFd, POLLIN, 0};
+    int timeout = !wait ? 0 : pendingBytes_.empty() ? -1 : KeyDecoder::kEscapeWaitMs;
+    int r = poll(&p, 1, timeout);
+    if (r < 0) {
+      if (errno != EINTR) {
+        inputEnded_ = true;
+        continue;
+      }
+      CheckBreak();
+      if (InFullScreen()) {
+        DrawFullScreen();
+        ShowCursorAt();
+        FlushScreenBuffer();
+      }
+      continue;
+    }
+    if (r == 0) {
+      if (!wait) return false;
+      // Nothing followed within the wait: what is held is complete.
+      setup_.keys.Decode(pendingBytes_, true, decoded_);
+      pendingBytes_.clear();
+      continue;
+    }
+    char buf[4096];
+    ssize_t n = read(setup_.keyFd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) {
+        CheckBreak();
+        continue;
+      }
+      if (errno == EAGAIN) continue;
+      inputEnded_ = true;
+      continue;
+    }
+    if (n == 0) {
+      inputEnded_ = true;
+      continue;
+    }
+    pendingBytes_.append(buf, static_cast<std::size_t>(n));
+    pendingBytes_.erase(0, setup_.keys.Decode(pendingBytes_, false, decoded_));
+    if (!wait && !haveKeys()) return false;
+  }
+}
+
+std::optional<ScreenConsole::Key> HostConsole::ReadKey() {
+  if (decodedNext_ >= decoded_.size()) {
+    Flush();
+    struct RawWhileWaiting {
+      HostConsole& c;
+      explicit RawWhileWaiting(HostConsole& con) : c(con) { c.KeyMode(true); }
+      ~RawWhileWaiting() { c.KeyMode(false); }
+    } raw(*this);
+    if (!FillKeys(true)) return std::nullopt;
+  }
+  DecodedKey k = decoded_[decodedNext_++];
+  if (decodedNext_ == decoded_.size()) {
+    decoded_.clear();
+    decodedNext_ = 0;
+  }
+  return Key{k.code, k.extended};
+}
+
+bool HostConsole::KeyReady() {
+  if (decodedNext_ < decoded_.size()) return true;
+  // Keys from a pipe or file are handed out only when awaited.
+  if (!setup_.terminal) return false;
+  return FillKeys(false) || !pendingBytes_.empty();
+}
+
+void HostConsole::DropTypeAhead() {
+  decoded_.clear();
+  decodedNext_ = 0;
+  pendingBytes_.clear();
+  if (setup_.terminal) tcflush(setup_.keyFd, TCIFLUSH);
+}

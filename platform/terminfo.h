@@ -1,0 +1,24 @@
+// What the system's terminal description says about the terminal in use:
+// its colours, alternate screen, cursor controls and the bytes its keys
+// send. Kept apart because the description's header defines a macro for
+// every capability name.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/keydecode.h"
+
+struct TerminalCaps {
+  bool known = false;     // a description was found for $TERM
+  int colours = -1;       // number of colours; -1 when none or unknown
+  std::string enterAlternate, leaveAlternate;  // empty: no alternate screen
+  std::string hideCursor, showCursor;
+  std::string cursorStyle;       // with one %d for the style number; empty: none
+  std::string cursorStyleReset;  // back to the terminal's own style
+  std::vector<std::pair<std::string, DecodedKey>> keys;
+};
+
+/// Reads the description of $TERM for the terminal on `fd`.
+TerminalCaps LoadTerminalCaps(int fd);
