@@ -144,6 +144,13 @@ struct Bench {
     return out;
   }
 
+  /// The members of the last archive of a whole pass (after the pass the
+  /// table's count is the listing's total, not the number of members).
+  std::vector<Member> LastArchiveMembers() {
+    lister.table.entryCount = static_cast<std::int32_t>(lister.members.records.size());
+    return TableMembers();
+  }
+
   /// Adds a directory entry to the file table, as the scan leaves it.
   void AddEntry(const std::string& name, std::int64_t size = 0, std::uint8_t attributes = attr::Archive) {
     FileEntry e;
@@ -172,6 +179,21 @@ inline std::vector<std::string> Names(const std::vector<Member>& members) {
   std::vector<std::string> names;
   for (const Member& m : members) names.push_back(m.name);
   return names;
+}
+
+/// Offset of the first character in `text` that would act on a terminal
+/// rather than show (a byte below 32 or 127, except a CR LF line end), or
+/// npos when there is none.
+inline std::size_t FirstControlByte(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    if (c < 32 || c == 127) return i;
+  }
+  return std::string_view::npos;
 }
 
 /// Lines of a transcript, line ends removed.

@@ -308,8 +308,7 @@ TEST(ArchivePass, SortMovesMemberDetailsWithTheirNames) {
   // After the pass the count is the listing's total; the table still holds
   // the last archive's members.
   EXPECT_EQ(b.lister.table.entryCount, 7);
-  b.lister.table.entryCount = static_cast<std::int32_t>(b.lister.members.records.size());
-  auto m = b.TableMembers();
+  auto m = b.LastArchiveMembers();
   ASSERT_EQ(m.size(), 6u);
   EXPECT_EQ(m[0].name, "FOX.TXT");
   EXPECT_EQ(m[0].method, " DeflateX");
@@ -357,14 +356,16 @@ TEST(ArchivePass, NothingFromAnArchiveReachesTheScreenAsAControlCharacter) {
         ListArchives(b.lister);
         const std::string& t = b.Text();
         ASSERT_GT(b.lister.state.listedTotal, 1) << fixture;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-          auto c = static_cast<unsigned char>(t[i]);
-          bool lineEnd = (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ||
-                         (c == '\n' && i > 0 && t[i - 1] == '\r');
-          EXPECT_TRUE(lineEnd || (c >= 32 && c != 127)) << fixture << " byte " << int(c) << " at " << i;
-        }
+        EXPECT_EQ(FirstControlByte(t), std::string::npos) << fixture << ": " << t;
         // The printable rest of the names is still there.
         EXPECT_NE(t.find("[2J"), std::string::npos) << fixture;
+        // What the readers keep is clean already, whoever prints it.
+        for (const Member& m : b.LastArchiveMembers()) {
+          EXPECT_EQ(FirstControlByte(m.name + m.dir), std::string::npos) << fixture;
+        }
+        for (const DescriptionRecord& r : b.lister.descriptions.records) {
+          EXPECT_EQ(FirstControlByte(r.name.str() + r.text.str()), std::string::npos) << fixture;
+        }
       }
     }
   }
