@@ -16,10 +16,14 @@ class MemoryDos : public Dos {
     std::string name;  // DOS name as the search returns it, e.g. "README" or "A.TXT"
     std::uint8_t attr = attr::Archive;
     std::uint32_t time = 0;
-    std::int64_t size = -1;  // -1: the size of `data`
+    std::int64_t size = -1;  // -1: the size of `data`; a write through a handle sets it back to -1
     std::string data;        // file contents
   };
 
+  /// Starts with no drives, C current, word 0 "C:\PELM.EXE". A drive added
+  /// has 1 MiB free of 10 MiB and clusters of 4 sectors of 512 bytes until
+  /// set otherwise. Handles count from 5. Folders and entries are found
+  /// without regard to case; entries keep their names as added.
   MemoryDos();
 
   /// Adds drive `letter` (A-Z). Its root holds no entries until added.
