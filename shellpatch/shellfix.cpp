@@ -120,11 +120,8 @@ Text RenameLister(ToolContext& t, std::string_view path) {
   ShortString<4> ext;
   if (std::size_t dot = rest.find('.'); dot != std::string_view::npos) ext = rest.substr(dot);
 
-  // A host path (from the root, with '/') names host files, which are
-  // written in lower case here; DOS names have no case of their own.
-  const bool hostPath = !path.empty() && path[0] == '/';
   Text target(path.substr(0, split));
-  target += hostPath ? "dir" : "DIR";
+  target += "DIR";
   target += ext;
   if (t.dos.Rename(path, target) != 0) return {};
   return target;
