@@ -182,15 +182,16 @@ inline std::vector<std::string> Names(const std::vector<Member>& members) {
 }
 
 /// Offset of the first character in `text` that would act on a terminal
-/// rather than show (a byte below 32 or 127, except a CR LF line end), or
-/// npos when there is none.
-inline std::size_t FirstControlByte(std::string_view text) {
+/// rather than show (a byte below 32 or 127, except a CR LF line end, or a
+/// lone LF in a host program's output), or npos when there is none.
+inline std::size_t FirstControlByte(std::string_view text, bool lineFeedsEndLines = false) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       ++i;
       continue;
     }
+    if (c == '\n' && lineFeedsEndLines) continue;
     if (c < 32 || c == 127) return i;
   }
   return std::string_view::npos;
