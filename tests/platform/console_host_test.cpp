@@ -1,0 +1,286 @@
+// The host console over files and pipes: plain text without a terminal,
+// the terminal stream's DOS wrap, colours and full-screen drawing, keys
+// from a byte stream and the end of input as Ctrl-Break.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/host_console.h"
+
+namespace {
+
+// A file in memory that a console writes into.
+class Capture {
+ public:
+  Capture() : fd_(memfd_create("console-capture", MFD_CLOEXEC)) {}
+  ~Capture() { close(fd_); }
+  int fd() const { return fd_; }
+  std::string Text() const {
+    std::string s;
+    char buf[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(fd_, buf, sizeof buf, at)) > 0; at += n)
+      s.append(buf, static_cast<std::size_t>(n));
+    return s;
+  }
+
+ private:
+  int fd_;
+};
+
+// Keys as a closed pipe holding the given bytes.
+int KeyPipe(const std::string& bytes) {
+  int p[2];
+  if (pipe(p) != 0) return -1;
+  EXPECT_EQ(write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(p[1]);
+  return p[0];
+}
+
+HostConsoleSetup Plain(const Capture& out, int keyFd = -1) {
+  HostConsoleSetup s;
+  s.screenFd = s.stdoutFd = out.fd();
+  s.keyFd = keyFd;
+  s.terminal = false;
+  s.columns = 10;
+  s.rows = 4;
+  return s;
+}
+
+HostConsoleSetup Terminal(const Capture& screen, const Capture& out, int keyFd = -1) {
+  HostConsoleSetup s;
+  s.screenFd = screen.fd();
+  s.stdoutFd = out.fd();
+  s.keyFd = keyFd;
+  s.terminal = true;
+  s.columns = 10;
+  s.rows = 4;
+  return s;
+}
+
+template <typename F>
+int ExitCodeOf(F&& body) {
+  try {
+    body();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(HostConsolePlain, TextGoesOutAsGlyphsWithUnixLineEndsAndNothingElse) {
+  Capture out;
+  {
+    HostConsole con(Plain(out));
+    EXPECT_FALSE(con.OnTerminal());
+    con.SetAttribute(0x1E);
+    con.WriteLine("abcdefghijKL");  // longer than a row: no line break is added
+    con.MoveCursor(5, 2);           // cursor moves do not show
+    con.Write(std::string("\x01\x1b[2J\x7f\xb0", 7));
+    con.Write("x\ry\r\r\nz\a\b");
+    con.ClearScreen();
+    con.PutCell(1, 1, '#', 0x4F);
+    con.Tone(440);
+  }
+  EXPECT_EQ(out.Text(), "abcdefghijKL\n" + Cp437ToUtf8(std::string("\x01\x1b", 2)) + "[2J" +
+                            Cp437ToUtf8("\x7f\xb0") + "x\ry\r\nz\a\b");
+}
+
+TEST(HostConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
+  Capture out;
+  {
+    HostConsole con(Plain(out));
+    con.Write("one\r");
+    con.UseStandardOutput();
+    con.Write("\ntwo\r");  // the 13 at the very end is written when the console closes
+  }
+  EXPECT_EQ(out.Text(), "one\ntwo\r");
+}
+
+TEST(HostConsoleKeys, KeysFromAByteStreamThenCtrlBreakAtItsEnd) {
+  Capture out;
+  HostConsole con(Plain(out, KeyPipe("a\x1b[A\x1bOP\r\x1b")));
+  EXPECT_FALSE(con.KeyWaiting());  // piped keys come only when awaited
+  std::string got;
+  int code = ExitCodeOf([&] {
+    for (;;) got += std::to_string(con.GetKey()) + " ";
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(got, "97 0 72 0 59 13 27 ");
+  con.Flush();
+  EXPECT_EQ(out.Text(), "^C\n");
+}
+
+TEST(HostConsoleKeys, CtrlCFromTheInputBreaksAndDropsWhatFollows) {
+  Capture out;
+  HostConsole con(Plain(out, KeyPipe("x\x03yz")));
+  con.Write("Wait");
+  EXPECT_EQ(con.GetKey(), 'x');
+  EXPECT_EQ(ExitCodeOf([&] { con.GetKey(); }), 255);
+  con.Flush();
+  EXPECT_EQ(out.Text(), "Wait^C\n");
+}
+
+TEST(HostConsoleKeys, EmptyInputIsCtrlBreakAtOnce) {
+  Capture out;
+  HostConsole con(Plain(out, KeyPipe("")));
+  EXPECT_EQ(ExitCodeOf([&] { con.GetKey(); }), 255);
+}
+
+// Positions of the bytes below 0x20 in a terminal stream, other than the
+// Esc of a sequence and the 13, 10 and 7 the console means to send.
+std::string StrayControls(const std::string& s) {
+  std::string stray;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0x1b) {
+      // skip a CSI sequence whole
+      std::size_t j = i + 1;
+      if (j < s.size() && s[j] == '[') {
+        ++j;
+        while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x40) ++j;
+        i = j;
+        continue;
+      }
+      stray += "ESC@" + std::to_string(i) + " ";
+    } else if ((c < 0x20 && c != '\r' && c != '\n' && c != '\a') || c == 0x7f) {
+      stray += std::to_string(c) + "@" + std::to_string(i) + " ";
+    }
+  }
+  return stray;
+}
+
+TEST(HostConsoleTerminal, EveryByteReachesTheTerminalAsAGlyph) {
+  Capture screen, out;
+  std::string all;
+  for (int b = 0; b < 256; ++b)
+    if (b != 7 && b != 8 && b != 10 && b != 13) all += static_cast<char>(b);
+  {
+    HostConsole con(Terminal(screen, out));
+    con.Write(all);
+  }
+  std::string s = screen.Text();
+  EXPECT_EQ(StrayControls(s), "");
+  // Every glyph is there, in order.
+  std::size_t at = 0;
+  for (char c : all) {
+    std::string_view g = Cp437Glyph(static_cast<std::uint8_t>(c));
+    std::size_t found = s.find(g, at);
+    ASSERT_NE(found, std::string::npos) << int(static_cast<unsigned char>(c));
+    at = found + g.size();
+  }
+  EXPECT_TRUE(out.Text().empty());
+}
+
+TEST(HostConsoleTerminal, AFullRowMovesTheTerminalOnAtOnce) {
+  Capture screen, out;
+  {
+    HostConsoleSetup s = Terminal(screen, out);
+    s.colours = ColourDepth::None;
+    HostConsole con(std::move(s));
+    con.Write("0123456789");  // exactly one row of 10
+    con.WriteLine();          // so this line end leaves an empty row
+    con.Write("B");
+  }
+  std::string s = screen.Text();
+  // The row is followed by an explicit return and line feed, so the
+  // terminal's deferred wrap never decides where "B" goes.
+  std::size_t row = s.find("0123456789");
+  ASSERT_NE(row, std::string::npos);
+  std::size_t b = s.find('B', row);
+  ASSERT_NE(b, std::string::npos);
+  std::string between = s.substr(row + 10, b - row - 10);
+  EXPECT_EQ(between.substr(0, 2), "\r\n") << between;
+  EXPECT_EQ(std::count(between.begin(), between.end(), '\n'), 2) << between;
+}
+
+TEST(HostConsoleTerminal, ColoursAreSentWhenTheAttributeChangesAndResetAtTheEnd) {
+  Capture screen, out;
+  {
+    HostConsole con(Terminal(screen, out));
+    con.SetAttribute(0x1E);
+    con.Write("ab");
+    con.SetAttribute(0x4F);
+    con.Write("c");
+    con.SetAttribute(0x1E);
+    con.Write("d");
+  }
+  std::string s = screen.Text();
+  const std::string yellowOnBlue = SgrFor(0x1E, ColourDepth::Sixteen);
+  const std::string whiteOnRed = SgrFor(0x4F, ColourDepth::Sixteen);
+  EXPECT_NE(s.find(yellowOnBlue + "ab" + whiteOnRed + "c" + yellowOnBlue + "d"), std::string::npos)
+      << s;
+  EXPECT_EQ(s.substr(s.size() - 4), "\x1b[0m");
+
+  Capture screen2, out2;
+  {
+    HostConsoleSetup setup = Terminal(screen2, out2);
+    setup.colours = ColourDepth::None;  // NO_COLOR
+    HostConsole con(std::move(setup));
+    con.SetAttribute(0x1E);
+    con.Write("ab");
+  }
+  EXPECT_EQ(screen2.Text().find("m"), std::string::npos) << screen2.Text();
+}
+
+TEST(HostConsoleTerminal, StandardOutputTakesPlainTextAndTheScreenGetsNoMore) {
+  Capture screen, out;
+  {
+    HostConsole con(Terminal(screen, out));
+    con.SetAttribute(0x0E);
+    con.Write("head");
+    con.UseStandardOutput();
+    con.SetAttribute(0x1C);
+    con.WriteLine("0123456789ABC");
+    con.MoveCursor(1, 1);
+    con.Write("\x10");
+  }
+  EXPECT_EQ(out.Text(), "0123456789ABC\n" + Cp437ToUtf8("\x10"));
+  std::string s = screen.Text();
+  EXPECT_NE(s.find("head"), std::string::npos);
+  EXPECT_EQ(s.find("0123"), std::string::npos);
+  EXPECT_EQ(s.find(SgrFor(0x1C, ColourDepth::Sixteen)), std::string::npos);
+}
+
+TEST(HostConsoleTerminal, FullScreenDrawsChangedCellsOnTheAlternateScreen) {
+  Capture screen, out;
+  HostConsoleSetup setup = Terminal(screen, out);
+  setup.enterAlternate = "<ALT>";
+  setup.leaveAlternate = "</ALT>";
+  setup.colours = ColourDepth::None;
+  HostConsole con(std::move(setup));
+  con.Write("user");
+  con.Flush();
+  std::size_t before = screen.Text().size();
+  con.BeginFullScreen();
+  con.ClearScreen();
+  con.Flush();
+  std::string first = screen.Text().substr(before);
+  EXPECT_EQ(first.rfind("<ALT>", 0), 0u) << first;
+  for (int row = 1; row <= 4; ++row)  // the whole screen is drawn once
+    EXPECT_NE(first.find("\x1b[" + std::to_string(row) + ";1H          "), std::string::npos) << first;
+  // Then only what changes, and the cursor.
+  std::size_t mark = screen.Text().size();
+  con.PutCell(3, 2, 'Q', 0x1F);
+  con.PutCell(11, 2, 'R', 0x1F);  // past the right edge: row 3, column 1
+  con.MoveCursor(4, 2);
+  con.Flush();
+  EXPECT_EQ(screen.Text().substr(mark), "\x1b[2;3HQ\x1b[3;1HR\x1b[2;4H");
+  mark = screen.Text().size();
+  con.Flush();
+  EXPECT_EQ(screen.Text().substr(mark), "");
+  con.Write("ab");  // at the cursor, where the terminal stands already: no move
+  con.Flush();
+  EXPECT_EQ(screen.Text().substr(mark), "ab");
+  con.EndFullScreen();
+  con.Flush();
+  std::string last = screen.Text().substr(mark);
+  EXPECT_NE(last.find("</ALT>"), std::string::npos) << last;
+  EXPECT_EQ(con.CellChar(1, 4), 'u');  // the screen from before is back
+}
+
+}  // namespace
