@@ -1,0 +1,165 @@
+// pelm run as a real process without a terminal: the help screen, the
+// invalid switch, the PELM environment words and the exit codes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using testsupport::ProcessResult;
+using testsupport::RunProcess;
+using testsupport::TempDir;
+
+const char* const kHelpBody[] = {
+    "Usage: PELM [options] [path] [wildcard | extended wildcard]",
+    "Options:",
+    "     /1../9  -  One to Nine column display   /O[:] - Sort by : ",
+    "         /W  -  Wide (5/8 column) display      N - Name",
+    "         /P  -  stop for Pagebreaks            S - Size",
+    "         /T  -  show aTtributes                T - Date/Time",
+    "         /Y  -  auto displaY                   G - Group Sub-dirs",
+    "         /P  -  stop for Pagebreaks          /A[:]{rshad} - Attribute select",
+    "         /T  -  show aTtributes",
+    "         /H  -  show Hidden files            /M - Mono display",
+    "         /B  -  Bare format                  /L - use Lowercase",
+    "         /F  -  Full path names              /C - use upperCase",
+    "         /U  -  sUmmary only                 /J - Justify",
+    "         /Z  -  view ZIP files               /R - Redirect to standard out ",
+    "         /D  -  show 4DOS Descriptions / ZIP/ARJ comments",
+    "",
+    "Options can be preset in the environment variable PELM using the SET command.",
+    "Override switches with a preceding hyphen (-). For example /-P",
+};
+
+// Lines of the output, line ends (CR LF or LF) taken off.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The names of a bare listing: its lines without trailing blanks, empty
+// lines left out.
+std::vector<std::string> BareNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::string line : Lines(text)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  Cli() {
+    dir.Write("alpha.txt", "aaaa");
+    dir.Write("Beta.C", "bb");
+    dir.Write("sub/inner.h", "i");
+  }
+
+  ProcessResult Pelm(const std::vector<std::string>& args, const std::string& pelmEnv = "\x01unset") {
+    std::map<std::string, std::string> env = {
+        {"PELMORA_DRIVES", "C=" + dir.path().string()},
+        {"PELM", pelmEnv},
+        {"COLUMNS", "\x01unset"},
+        {"LINES", "\x01unset"},
+    };
+    return RunProcess(PELMORA_PELM_EXE, args, dir.path(), env);
+  }
+
+  TempDir dir;
+};
+
+void ExpectHelp(const std::vector<std::string>& lines, std::size_t count) {
+  ASSERT_EQ(lines.size(), count);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_NE(lines[1].find("Pelmora 10.1"), std::string::npos);
+  EXPECT_EQ(lines[3], "");
+  for (std::size_t k = 0; k < std::size(kHelpBody); ++k) EXPECT_EQ(lines[4 + k], kHelpBody[k]) << k;
+}
+
+TEST_F(Cli, HelpRequestExitsWithZero) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"/?"}, {"-?"}, {"/W", "/?"}, {"/Q", "/?"}, {"sub", "/R", "-?"},
+  };
+  for (const auto& args : commandLines) {
+    SCOPED_TRACE(args.front());
+    const ProcessResult r = Pelm(args, "/K");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ExpectHelp(lines, 23);
+    EXPECT_EQ(lines[22], "");
+    EXPECT_EQ(r.out.find("inner"), std::string::npos);
+  }
+}
+
+TEST_F(Cli, InvalidSwitchExitsWithOne) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* env;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"/Q"}, "\x01unset", "  Invalid option: Q"},
+      {{"/P?"}, "\x01unset", "  Invalid option: ?"},
+      {{"/w/q"}, "\x01unset", "  Invalid option: q"},
+      {{}, "/B /G", "  Invalid option: G"},
+      {{"/B"}, "/-P  /K", "  Invalid option: K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ProcessResult r = Pelm(c.args, c.env);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ExpectHelp(lines, 24);
+    EXPECT_EQ(lines[22], "");
+    EXPECT_EQ(lines[23], c.message);
+  }
+}
+
+TEST_F(Cli, EnvironmentWordsComeBeforeTheCommandLine) {
+  // A bare listing from the environment (two blanks between the words).
+  ProcessResult r = Pelm({"/R", "/ON"}, "/B  /-J");
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(BareNames(r.out), (std::vector<std::string>{"ALPHA.TXT", "BETA.C", "SUB"}));
+
+  // The command line turns bare off again: header and summary come back.
+  r = Pelm({"/R", "/-B", "/C"}, "/B");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" Directory of C:\\*.*"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ALPHA"), std::string::npos);
+
+  // A path word from the environment, replaced by one on the command line.
+  r = Pelm({"/R", "/B", "/-J"}, "*.TXT");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(BareNames(r.out), (std::vector<std::string>{"ALPHA.TXT"}));
+  r = Pelm({"/R", "/B", "/-J", "sub"}, "*.TXT");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(BareNames(r.out), (std::vector<std::string>{"INNER.H"}));
+}
+
+TEST_F(Cli, ExtendedWildcardsAndEmptyResults) {
+  ProcessResult r = Pelm({"/R", "/B", "/-J", "[a-b]*.[^t]*"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(BareNames(r.out), (std::vector<std::string>{"BETA.C"}));
+
+  r = Pelm({"/R", "/-P", "*.zzz"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("No files matching C:\\*.ZZZ"), std::string::npos) << r.out;
+}
+
+}  // namespace
