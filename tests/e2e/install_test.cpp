@@ -137,6 +137,8 @@ struct HelpCase {
   const char* usageLine;  // a line the help text holds
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.program << ' ' << c.word; }
+
 class InstalledHelpTest : public InstallTest, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(InstalledHelpTest, AnswersTheHelpRequestFromThePrefix) {
@@ -148,7 +150,7 @@ TEST_P(InstalledHelpTest, AnswersTheHelpRequestFromThePrefix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryProgram, InstalledHelpTest,
+    InstalledPrograms, InstalledHelpTest,
     ::testing::Values(
         HelpCase{"pelm", "/?", "Usage: PELM [options] [path] [wildcard | extended wildcard]"},
         HelpCase{"pelm", "-?", "Usage: PELM [options] [path] [wildcard | extended wildcard]"},
@@ -225,7 +227,7 @@ TEST_P(ManualPageTest, RendersWithoutWarnings) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProgram, ManualPageTest, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(InstalledPages, ManualPageTest, ::testing::ValuesIn(kPrograms),
                          [](const auto& testInfo) { return std::string(testInfo.param); });
 
 }  // namespace
