@@ -246,10 +246,11 @@ TEST(SaveBlockTest, OnlyTheColoursAndTheTableChange) {
   }
 }
 
-TEST(SaveBlockTest, AReadOnlyFileIsAFatalErrorAndStaysAsItWas) {
+TEST(SaveBlockTest, AReadOnlyFileLoadsButCannotBeSaved) {
   Tool tool(ListerFile(TestBlock(), 100));
-  ASSERT_EQ(tool.Load(), std::nullopt);
   ASSERT_EQ(tool.dos.SetAttributes("C:\\PELM.EXE", attr::ReadOnly), 0);
+  ASSERT_EQ(tool.Load(), std::nullopt);
+  EXPECT_TRUE(SameBlock(tool.tool.block, TestBlock()));
   tool.tool.block.norm = 3;
   EXPECT_EQ(ExitCodeOf([&] { SaveBlock(tool.tool, tool.tool.exeName); }), 1);
   EXPECT_EQ(tool.con.Transcript(), "Error:  Can't open C:\\PELM.EXE\r\n\r\n");
