@@ -4,14 +4,23 @@
 // listing shows.
 #include "lister/sort.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
 
+// Byte order of unsigned codes; of two names where one begins the other,
+// the shorter comes first.
+int CompareNames(const ShortString<12>& a, const ShortString<12>& b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  if (const int c = std::memcmp(a.data(), b.data(), n)) return c;
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool SortCompare(SortOrder order, const FileEntry& a, const FileEntry& b) {
   switch (order) {
-    case SortOrder::NameAscending: return a.name.compare(b.name) < 0;
-    case SortOrder::NameDescending: return a.name.compare(b.name) > 0;
+    case SortOrder::NameAscending: return CompareNames(a.name, b.name) < 0;
+    case SortOrder::NameDescending: return CompareNames(a.name, b.name) > 0;
     case SortOrder::SizeAscending: return a.size < b.size;
     case SortOrder::SizeDescending: return a.size > b.size;
     // The packed date and time, date in the high half, read unsigned so

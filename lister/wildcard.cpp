@@ -111,15 +111,19 @@ bool MatchFrom(const CompiledPattern& pattern, int e, const unsigned char* name,
         return p >= len;
       case ElementKind::Single:
       case ElementKind::Set:
-        if (p >= len || !el.set.test(name[p])) return false;
+        if (p >= len || !el.set[name[p]]) return false;
         ++e;
         ++p;
         continue;
       case ElementKind::Star: {
         std::size_t q = p;
-        while (q < len && el.set.test(name[q])) ++q;
-        // Longest run first, down to the empty run.
+        while (q < len && el.set[name[q]]) ++q;
+        // Longest run first, down to the empty run. Positions where the
+        // next element fails at once are passed over without a call.
+        const PatternElement& next = pattern.elements[e + 1];
+        if (next.kind == ElementKind::End) return q == len;
         for (std::size_t k = q + 1; k-- > p;) {
+          if (next.kind != ElementKind::Star && (k >= len || !next.set[name[k]])) continue;
           if (MatchFrom(pattern, e + 1, name, len, k)) return true;
         }
         return false;

@@ -1,6 +1,7 @@
 // Extended wildcards: compiling, matching, and the filtered search.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,47 @@ TEST(CompilePattern, SetsHoldWhatTheExpressionSays) {
   // Negation takes from that same set.
   CompilePattern(pattern, "[^A]");
   EXPECT_EQ(pattern.elements[0].set.count(), any.count() - 1);
+}
+
+// The match spelled out with no shortcuts: every run of a star is tried,
+// longest first.
+bool PlainMatch(const CompiledPattern& pattern, int e, const std::string& name, std::size_t p) {
+  const PatternElement& el = pattern.elements[e];
+  switch (el.kind) {
+    case ElementKind::End:
+      return p == name.size();
+    case ElementKind::Single:
+    case ElementKind::Set:
+      return p < name.size() && el.set.test(static_cast<unsigned char>(name[p])) &&
+             PlainMatch(pattern, e + 1, name, p + 1);
+    case ElementKind::Star: {
+      std::size_t q = p;
+      while (q < name.size() && el.set.test(static_cast<unsigned char>(name[q]))) ++q;
+      for (std::size_t k = q + 1; k-- > p;)
+        if (PlainMatch(pattern, e + 1, name, k)) return true;
+      return false;
+    }
+  }
+  return false;
+}
+
+TEST(MatchName, AgreesWithThePlainMatchOnRandomPatterns) {
+  const char* const pieces[] = {"A", "B", ".", "*", "*", "*", "?", "?", "[AB]", "[^A]", "[.B]"};
+  std::mt19937 random(99);
+  CompiledPattern pattern;
+  int matches = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    while (text.size() < 12 && random() % 6 != 0) text += pieces[random() % std::size(pieces)];
+    std::string name;
+    const std::size_t length = 1 + random() % (round % 2 ? 12 : 5);
+    while (name.size() < length) name += "AB.\x01"[random() % 4];
+    CompilePattern(pattern, text);
+    const bool expected = PlainMatch(pattern, 0, name, 0);
+    matches += expected;
+    ASSERT_EQ(MatchName(pattern, name), expected) << "'" << text << "' vs '" << name << "'";
+  }
+  EXPECT_GT(matches, 500) << "too few matches to compare";
 }
 
 class SearchTest : public ::testing::Test {
