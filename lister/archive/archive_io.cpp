@@ -47,7 +47,6 @@ std::string PrintableText(std::string_view text) {
 std::uint32_t UnixToDosTime(std::uint32_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};
-  tzset();
   if (localtime_r(&t, &local) == nullptr) return 0;
   return PackDosTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                      local.tm_min, local.tm_sec);

@@ -52,7 +52,8 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
 std::string PrintableText(std::string_view text);
 
 /// A Unix time (seconds since 1970, UTC) as a packed DOS date and time in
-/// local time, clamped to the DOS range.
+/// local time, clamped to the DOS range. The time zone is the one the last
+/// tzset() found; the readers call it once per archive.
 std::uint32_t UnixToDosTime(std::uint32_t seconds);
 
 }  // namespace archive_io

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ bool ReadArjArchive(Lister& lister, const ShortString<12>& name) {
   int handle = OpenArchive(lister, name.view());
   if (handle < 0) return false;
   ArchiveFile file(lister.dos, handle);
+  tzset();  // for the Unix times some headers hold
 
   // The main header is not looked into; only its size is needed to find
   // the first file header behind it.

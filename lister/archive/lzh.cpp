@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ bool ReadLzhArchive(Lister& lister, const ShortString<12>& name) {
   int handle = OpenArchive(lister, name.view());
   if (handle < 0) return false;
   ArchiveFile file(lister.dos, handle);
+  tzset();  // for the Unix times some headers hold
 
   std::vector<std::uint8_t> header;
   std::int64_t position = 0;
