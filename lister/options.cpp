@@ -121,7 +121,7 @@ std::size_t AttributeGroup(Settings& s, std::string_view w, std::size_t k, bool 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void SwitchWord(Lister& lister, Word& word) {
+void SwitchWord(Lister& lister, const Word& word) {
   Settings& s = lister.settings;
   std::string w(word.view());  // /V removes characters from the word
   std::size_t j = 1;
@@ -274,7 +274,7 @@ void ParseOptions(Lister& lister) {
   const auto& params = lister.dos.Params();
   for (std::size_t i = 1; i < params.size(); ++i) words.emplace_back(params[i]);
 
-  for (Word& w : words) {
+  for (const Word& w : words) {
     if (w.empty()) continue;
     if (w[0] == '-' || w[0] == '/')
       SwitchWord(lister, w);
