@@ -2,6 +2,7 @@
 // lists, the summary-only walk, and the member columns of archive listings.
 #include "lister/render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -185,6 +186,11 @@ class Renderer {
   void Tail(const NameParts& parts, std::int32_t index);
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
+  // The counted entries, never more than the table holds.
+  std::int32_t EntriesToWalk() const {
+    const auto held = static_cast<std::int64_t>(l_.table.entries.size());
+    return static_cast<std::int32_t>(std::min<std::int64_t>(l_.table.entryCount, held));
+  }
 
   Lister& l_;
   const Settings& s_;
@@ -222,7 +228,7 @@ void Renderer::EmptyTable() {
 }
 
 void Renderer::SummaryWalk() {
-  const std::int32_t n = l_.table.entryCount;
+  const std::int32_t n = EntriesToWalk();
   for (std::int32_t i = 0; i < n; ++i) {
     const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
     if (Taken(l_.state, e)) AccountEntry(l_, e);
@@ -231,7 +237,7 @@ void Renderer::SummaryWalk() {
 
 void Renderer::LineWalk() {
   con_.SetForeground(7);
-  const std::int32_t n = l_.table.entryCount;
+  const std::int32_t n = EntriesToWalk();
   for (std::int32_t i = 0; i < n; ++i) {
     const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
     if (!Taken(l_.state, e)) continue;
@@ -259,7 +265,7 @@ void Renderer::LineWalk() {
 }
 
 void Renderer::GridWalk() {
-  const std::int32_t n = l_.table.entryCount;
+  const std::int32_t n = EntriesToWalk();
   for (std::int32_t i = 0; i < n; ++i) Cell(i, l_.table.entries[static_cast<std::size_t>(i)]);
 }
 
