@@ -181,6 +181,7 @@ void ScreenConsole::Break() {
     breaking_ = true;
     pendingScan_ = -1;
     DropTypeAhead();
+    EndFullScreen();  // the "^C" belongs on the user's screen, which stays
     Write("^C\r\n");
   }
   throw ProgramExit{255};

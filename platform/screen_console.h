@@ -72,7 +72,8 @@ class ScreenConsole : public Console {
   /// Called before every write and key read; a console that notices an
   /// interrupt there calls Break().
   virtual void CheckBreak() {}
-  /// Writes "^C" and a line end, then ends the program with exit code 255.
+  /// Empties the key buffer, leaves full-screen use, writes "^C" and a line
+  /// end, then ends the program with exit code 255.
   [[noreturn]] void Break();
 
   // --- What the screen is told. All default to nothing.

@@ -264,6 +264,18 @@ TEST(ConsoleKeys, CtrlBreakWritesCaretCAndEndsWith255) {
   }
 }
 
+TEST(ConsoleKeys, CtrlBreakInFullScreenLandsOnTheUsersScreen) {
+  MemoryConsole con(10, 3);
+  con.Write("dir");
+  con.BeginFullScreen();
+  con.ClearScreen();
+  con.PutCell(1, 1, 'E', 0x1F);
+  EXPECT_EQ(ExitCodeOf([&] { con.GetKey(); }), 255);
+  EXPECT_FALSE(con.InFullScreen());
+  EXPECT_EQ(con.RowText(1), "dir^C     ");
+  EXPECT_EQ(con.CursorY(), 2);
+}
+
 TEST(ConsoleKeys, ScanCodeThreeIsAKeyNotABreak) {
   MemoryConsole con;
   con.QueueExtended(3);  // Ctrl+2 gives 0, 3
