@@ -3,6 +3,7 @@
 #include "lister/render.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -79,22 +80,60 @@ std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NamePart
   return colour;
 }
 
+// Text is built in one buffer per cell part and written with one call per
+// colour: these append to it without temporaries.
+void AppendBlanks(std::string& out, std::size_t n) { out.append(n, ' '); }
+
+// Blanks in front up to `width`; a wider text is never cut.
+void AppendRight(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) AppendBlanks(out, width - text.size());
+  out.append(text);
+}
+
+void AppendNumber(std::string& out, std::int64_t value, std::size_t width) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+}
+
+void AppendTwoDigits(std::string& out, unsigned value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+// Control characters from names and comments become '?'.
+void AppendPrintable(std::string& out, std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out += u < 32 || u == 127 ? '?' : c;
+  }
+}
+
+// Padded to `width` with at least one blank (`atLeastOne`) or none.
+void AppendPaddedName(std::string& out, std::string_view text, std::size_t width, bool atLeastOne) {
+  const std::size_t from = out.size();
+  AppendPrintable(out, text);
+  const std::size_t written = out.size() - from;
+  if (written < width)
+    AppendBlanks(out, width - written);
+  else if (atLeastOne)
+    AppendBlanks(out, 1);
+}
+
 // Letters r, s, h, a for the read-only, system, hidden and archive bits.
-std::string AttributeLetters(std::uint8_t a) {
-  std::string s = "....";
-  if (a & attr::ReadOnly) s[0] = 'r';
-  if (a & attr::System) s[1] = 's';
-  if (a & attr::Hidden) s[2] = 'h';
-  if (a & attr::Archive) s[3] = 'a';
-  return s;
+void AppendAttributeLetters(std::string& out, std::uint8_t a) {
+  out += (a & attr::ReadOnly) ? 'r' : '.';
+  out += (a & attr::System) ? 's' : '.';
+  out += (a & attr::Hidden) ? 'h' : '.';
+  out += (a & attr::Archive) ? 'a' : '.';
 }
 
 // A member's ratio for the attribute column: whole percent in 3, '%', the
 // whole cut to 4 characters.
-std::string RatioCell(double ratio) {
+void AppendRatioCell(std::string& out, double ratio) {
   std::string s = RightAligned(FixedText(std::round(ratio), 0), 3) + "%";
   if (s.size() > 4) s.resize(4);
-  return s;
+  out += s;
 }
 
 // Size in units of 1024, rounded up; never overflows, 0 for a negative size.
@@ -104,49 +143,55 @@ std::int64_t KiloUnits(std::int64_t size) {
 }
 
 // The short size of the 4-column (wide) and 7-column layouts.
-std::string KForm(std::int64_t size, bool wide) {
+void AppendKForm(std::string& out, std::int64_t size, bool wide) {
   const std::int64_t k = KiloUnits(size);
-  if (k < 1000) return RightAligned(std::to_string(k), 3) + (wide ? "k " : "k");
+  if (k < 1000) {
+    AppendNumber(out, k, 3);
+    out += wide ? "k " : "k";
+    return;
+  }
   const double m = static_cast<double>(k) / 1024.0;
-  if ((k >> 10) < 100) return RightAligned(FixedText(m, 1), 3) + "M" + (wide && m < 10.0 ? " " : "");
-  return RightAligned(FixedText(m, 0), 3) + "M" + (wide && m < 1000.0 ? " " : "");
-}
-
-std::string TwoDigits(unsigned value) {
-  std::string s = std::to_string(value);
-  return s.size() < 2 ? "0" + s : s;
+  const bool tenths = (k >> 10) < 100;
+  AppendRight(out, FixedText(m, tenths ? 1 : 0), 3);
+  out += 'M';
+  if (wide && m < (tenths ? 10.0 : 1000.0)) out += ' ';
 }
 
 // Date, time and day-half of the 1- and 2-column layouts.
-std::string DateTimeField(const Settings& settings, std::uint32_t packed) {
+void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t packed) {
   const unsigned date = packed >> 16;
   const unsigned time = packed & 0xFFFF;
   const unsigned day = date & 0x1F;
   const unsigned month = (date >> 5) & 0x0F;
   const unsigned year = 1980 + (date >> 9);
-  if (day == 0 || month == 0 || month > 12) return std::string(19, ' ');
-
+  if (day == 0 || month == 0 || month > 12) {
+    AppendBlanks(out, 19);
+    return;
+  }
   const bool one = settings.columns == 1;
   const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
-  std::string s = RightAligned(std::to_string(day), 4) + "-" + kMonths[month - 1] + "-" +
-                  TwoDigits(year % 100);
-  const bool withTime = !attrsAndDescriptions && (one || !settings.showAttributes);
-  if (withTime) {
-    unsigned hour = time >> 11;
-    const unsigned minute = (time >> 5) & 0x3F;
-    char half = 'a';
-    if (one) {
-      if (hour >= 12) {
-        half = 'p';
-        if (hour > 12) hour -= 12;
-      } else if (hour == 0) {
-        hour = 12;
-      }
+  AppendNumber(out, day, 4);
+  out += '-';
+  out += kMonths[month - 1];
+  out += '-';
+  AppendTwoDigits(out, year % 100);
+  if (attrsAndDescriptions || (!one && settings.showAttributes)) return;
+
+  unsigned hour = time >> 11;
+  const unsigned minute = (time >> 5) & 0x3F;
+  char half = 'a';
+  if (one) {
+    if (hour >= 12) {
+      half = 'p';
+      if (hour > 12) hour -= 12;
+    } else if (hour == 0) {
+      hour = 12;
     }
-    s += RightAligned(std::to_string(hour), 4) + ":" + TwoDigits(minute);
-    if (one) s += half;
   }
-  return s;
+  AppendNumber(out, hour, 4);
+  out += ':';
+  AppendTwoDigits(out, minute);
+  if (one) out += half;
 }
 
 std::string Separator(const Settings& settings) {
@@ -161,19 +206,37 @@ std::string Separator(const Settings& settings) {
   }
 }
 
-std::string NameField(const Settings& settings, const NameParts& parts) {
+void AppendNameField(std::string& out, const Settings& settings, const NameParts& parts) {
   const bool six = settings.columns == 6;
-  std::string name = PrintableText(parts.name.view());
-  std::string ext = PrintableText(parts.ext.view());
-  if (settings.justify)
-    return PaddedText(name, 9) + (six ? FilledText(ext, 3) : PaddedText(ext, 4));
-  return FilledText(name + "." + ext, six ? 12 : 13);
+  if (settings.justify) {
+    AppendPaddedName(out, parts.name.view(), 9, true);
+    AppendPaddedName(out, parts.ext.view(), six ? 3 : 4, !six);
+    return;
+  }
+  const std::size_t from = out.size();
+  AppendPrintable(out, parts.name.view());
+  out += '.';
+  AppendPrintable(out, parts.ext.view());
+  const std::size_t width = six ? 12 : 13;
+  const std::size_t written = out.size() - from;
+  if (written < width) AppendBlanks(out, width - written);
+}
+
+void LowerInPlace(NameParts& parts) {
+  for (std::size_t i = 0; i < parts.name.size(); ++i)
+    if (parts.name[i] >= 'A' && parts.name[i] <= 'Z') parts.name[i] = static_cast<char>(parts.name[i] + 32);
+  for (std::size_t i = 0; i < parts.ext.size(); ++i)
+    if (parts.ext[i] >= 'A' && parts.ext[i] <= 'Z') parts.ext[i] = static_cast<char>(parts.ext[i] + 32);
 }
 
 class Renderer {
  public:
   explicit Renderer(Lister& lister)
-      : l_(lister), s_(lister.settings), con_(lister.con), perRow_(EntriesPerRow(lister.settings)) {}
+      : l_(lister),
+        s_(lister.settings),
+        con_(lister.con),
+        perRow_(EntriesPerRow(lister.settings)),
+        separator_(Separator(lister.settings)) {}
 
   void Run();
 
@@ -196,6 +259,8 @@ class Renderer {
   const Settings& s_;
   Console& con_;
   const int perRow_;
+  const std::string separator_;
+  std::string out_;  // the part of a cell being built
 };
 
 void Renderer::Run() {
@@ -243,21 +308,26 @@ void Renderer::LineWalk() {
     if (!Taken(l_.state, e)) continue;
     const NameParts parts = SplitName(e.name.view());
     if (!(parts.name == "." || parts.name == "..")) {
+      out_.clear();
       if (s_.fullPaths) {
         std::string_view name = e.name.view();
         if (!name.empty() && name.back() == '.') name.remove_suffix(1);
         std::string_view dir = l_.listingDir.view();
         if (l_.state.archiveMode && static_cast<std::size_t>(i) < l_.members.records.size())
           dir = l_.members.records[static_cast<std::size_t>(i)].memberDir.view();
-        con_.WriteLine(PrintableText(dir) + PrintableText(name));
+        AppendPrintable(out_, dir);
+        AppendPrintable(out_, name);
       } else if (s_.justify) {
-        con_.WriteLine(PaddedText(PrintableText(parts.name.view()), 9) +
-                       PaddedText(PrintableText(parts.ext.view()), 4));
+        AppendPaddedName(out_, parts.name.view(), 9, true);
+        AppendPaddedName(out_, parts.ext.view(), 4, true);
       } else {
-        std::string line = PrintableText(parts.name.view());
-        if (!parts.ext.empty()) line += "." + PaddedText(PrintableText(parts.ext.view()), 4);
-        con_.WriteLine(line);
+        AppendPrintable(out_, parts.name.view());
+        if (!parts.ext.empty()) {
+          out_ += '.';
+          AppendPaddedName(out_, parts.ext.view(), 4, true);
+        }
       }
+      con_.WriteLine(out_);
     }
     PageStep(l_, i);
     AccountEntry(l_, e);
@@ -271,57 +341,61 @@ void Renderer::GridWalk() {
 
 void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const bool members = l_.state.archiveMode;
-  const MemberInfo* member = nullptr;
-  if (members && static_cast<std::size_t>(index) < l_.members.records.size())
-    member = &l_.members.records[static_cast<std::size_t>(index)];
   const int columns = s_.columns;
-
-  std::string attrText;
-  if (s_.showAttributes) {
-    if (members && columns != 1)
-      attrText = RatioCell(member ? member->ratio : 0.0);
-    else if (members && e.attr == 0xFF)
-      attrText = "????";
-    else
-      attrText = AttributeLetters(e.attr);
-  }
 
   NameParts parts = SplitName(e.name.view());
   const std::uint8_t colour = CellColour(l_, e, parts);
-  if (s_.lowerCase && (!IsDirectory(e) || members)) {
-    parts.name = LowerText(parts.name.view());
-    parts.ext = LowerText(parts.ext.view());
-  }
+  if (s_.lowerCase && (!IsDirectory(e) || members)) LowerInPlace(parts);
   if (!Taken(l_.state, e)) return;
 
+  out_.clear();
+  AppendNameField(out_, s_, parts);
   con_.SetAttribute(colour);
-  con_.Write(NameField(s_, parts));
+  con_.Write(out_);
 
-  // Size field; the fields after it keep the attribute it leaves.
+  // Size, date and time, attributes: the fields after the size field keep
+  // the attribute it leaves.
+  out_.clear();
   const bool dirCell = IsDirectory(e) && !members;
   const bool hasSize = columns <= 4 || columns == 7;
   if (hasSize) {
     if (dirCell) con_.SetAttribute(l_.colors->dirs);
-    std::string size;
     if (columns == 4) {
-      size = dirCell ? "<DIR>" : KForm(e.size, true);
+      if (dirCell)
+        out_ += "<DIR>";
+      else
+        AppendKForm(out_, e.size, true);
     } else if (columns == 7) {
-      size = dirCell ? "<D> " : KForm(e.size, false);
+      if (dirCell)
+        out_ += "<D> ";
+      else
+        AppendKForm(out_, e.size, false);
     } else {
       const std::size_t width = columns == 3 && s_.showAttributes ? 7 : 8;
-      size = dirCell ? FilledText("<DIR>", width) : RightAligned(std::to_string(e.size), width);
+      if (dirCell) {
+        out_ += "<DIR>";
+        AppendBlanks(out_, width - 5);
+      } else {
+        AppendNumber(out_, e.size, width);
+      }
     }
-    con_.Write(size);
   }
-  if (columns <= 2) con_.Write(DateTimeField(s_, e.time));
-  if (s_.showAttributes) {
+  if (columns <= 2) AppendDateTime(out_, s_, e.time);
+  if (s_.showAttributes && (columns <= 4 || columns == 7)) {
     if (columns <= 2)
-      con_.Write("  " + attrText);
+      out_ += "  ";
     else if (columns <= 4)
-      con_.Write(" " + attrText);
-    else if (columns == 7)
-      con_.Write(attrText);
+      out_ += ' ';
+    if (members && columns != 1) {
+      const bool known = static_cast<std::size_t>(index) < l_.members.records.size();
+      AppendRatioCell(out_, known ? l_.members.records[static_cast<std::size_t>(index)].ratio : 0.0);
+    } else if (members && e.attr == 0xFF) {
+      out_ += "????";
+    } else {
+      AppendAttributeLetters(out_, e.attr);
+    }
   }
+  if (!out_.empty()) con_.Write(out_);
   con_.SetBackground(0);
 
   if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(perRow_) != 0) {
@@ -330,7 +404,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       con_.WriteLine();
     } else {
       con_.SetForeground(s_.mono ? 15 : 10);
-      con_.Write(Separator(s_));
+      con_.Write(separator_);
     }
   } else {
     con_.WriteLine();
