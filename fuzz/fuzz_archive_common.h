@@ -28,4 +28,5 @@ inline void FuzzOneArchive(const char* fileName, ArchiveReader reader, const std
     }
   } catch (const ProgramExit&) {
   }
+  CheckPlainText(run.con);
 }

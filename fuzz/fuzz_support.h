@@ -19,3 +19,8 @@ struct FuzzRun {
   /// Puts a file into C:\ and points the listing at C:\*.*.
   void AddFile(const std::string& name, const std::uint8_t* data, std::size_t size);
 };
+
+/// Traps when the console was handed a control character other than the
+/// CR LF pair that ends a line: data from files must reach the screen as
+/// text only.
+void CheckPlainText(const MemoryConsole& con);
