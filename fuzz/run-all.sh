@@ -1,58 +1,65 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every fuzz target for FUZZ_SECONDS seconds
-# (default 30) on a corpus seeded from the committed fixtures and seeds.
-# Any crash, sanitizer report, leak or input slower than one second fails.
+# Builds the fuzz preset and runs every fuzz target (or only the targets
+# named as arguments, e.g. `fuzz/run-all.sh fuzz_zip`) for FUZZ_SECONDS
+# seconds each (default 30), one after the other, on a corpus seeded from
+# the committed archive fixtures and fuzz/seeds. Any crash, sanitizer
+# report, leak or input slower than one second fails the run; the input
+# that did it is kept in build/fuzz/artifacts/<target>/.
+#
+# FUZZ_KEEP_CORPUS=1 keeps what earlier runs added to build/fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j2
+targets=(fuzz_zip fuzz_arj fuzz_lzh fuzz_descriptions fuzz_wildcard fuzz_options
+         fuzz_colorblock fuzz_patcher)
+if [ $# -gt 0 ]; then targets=("$@"); fi
+cmake --build --preset fuzz -j2 --target "${targets[@]}"
 
 bin=build/fuzz/fuzz
 corpus=build/fuzz/corpus
-rm -rf "$corpus"
+if [ "${FUZZ_KEEP_CORPUS:-0}" != 1 ]; then rm -rf "$corpus"; fi
 mkdir -p "$corpus"
 
-# Archive targets take one option byte, then the archive.
-seed_archives() {  # target, file pattern...
+# Archive targets take one option byte (the listing's switches), then the
+# archive: every fixture goes in under a few switch combinations.
+seed_archives() {  # target, extension...
   local target=$1; shift
   mkdir -p "$corpus/$target"
-  local n=0
-  for f in "$@"; do
-    [ -f "$f" ] || continue
-    for opt in 00 01 05 0b 1d 23; do
-      { printf "\\x$opt"; cat "$f"; } > "$corpus/$target/seed-$n-$opt"
-    done
-    n=$((n + 1))
+  local n=0 ext f
+  for ext in "$@"; do
+    while IFS= read -r -d '' f; do
+      for opt in 00 01 05 0b 1d 23; do
+        { printf "\\x$opt"; cat "$f"; } > "$corpus/$target/seed-$n-$opt"
+      done
+      n=$((n + 1))
+    done < <(find tests/archive/fixtures -type f -iname "*.$ext" -print0)
   done
 }
-shopt -s nullglob nocaseglob
-fx=tests/archive/fixtures
-seed_archives fuzz_zip $fx/*.zip
-seed_archives fuzz_arj $fx/*.arj
-seed_archives fuzz_lzh $fx/*.lzh $fx/*.lha
-shopt -u nocaseglob
+seed_archives fuzz_zip zip
+seed_archives fuzz_arj arj
+seed_archives fuzz_lzh lzh lha
 for t in descriptions wildcard options colorblock patcher; do
   mkdir -p "$corpus/fuzz_$t"
-  if [ -d "fuzz/seeds/$t" ]; then
-    for f in fuzz/seeds/$t/*; do cp "$f" "$corpus/fuzz_$t/"; done
-  fi
+  if [ -d "fuzz/seeds/$t" ]; then cp fuzz/seeds/$t/* "$corpus/fuzz_$t/"; fi
 done
 
 status=0
-for exe in "$bin"/fuzz_*; do
-  [ -x "$exe" ] || continue
-  name=$(basename "$exe")
-  mkdir -p "$corpus/$name" build/fuzz/artifacts/$name
+for name in "${targets[@]}"; do
+  exe="$bin/$name"
+  [ -x "$exe" ] || { echo "FAILED: $name was not built"; status=1; continue; }
+  mkdir -p "$corpus/$name" "build/fuzz/artifacts/$name"
   echo "== $name: ${seconds}s"
   if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
-      -artifact_prefix="build/fuzz/artifacts/$name/" -print_final_stats=1 2>build/fuzz/$name.log; then
+      -artifact_prefix="build/fuzz/artifacts/$name/" -print_final_stats=1 \
+      2>"build/fuzz/$name.log"; then
     echo "FAILED: $name (see build/fuzz/$name.log)"
-    tail -40 build/fuzz/$name.log
+    tail -40 "build/fuzz/$name.log"
     status=1
   else
-    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build/fuzz/$name.log || true
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb|stat::slowest_unit_time_sec" \
+      "build/fuzz/$name.log" || true
   fi
 done
 exit $status
