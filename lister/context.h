@@ -63,6 +63,7 @@ struct ListingState {
   std::uint32_t clusterSize = 0;
   std::int64_t freeBytes = 0;
   std::int32_t listedTotal = 0;
+  bool tableFull = false;  // the scan stopped at the table's capacity
 };
 
 struct FileEntry {

@@ -65,6 +65,7 @@ void ScanDirectory(Lister& lister) {
     }
     result = FindNextMatching(lister, fd);
   }
+  lister.state.tableFull = lister.table.entryCount >= FileTable::kCapacity;
 
   BuildDescriptionIndex(lister);
 }

@@ -107,7 +107,11 @@ void PrintSummary(Lister& lister) {
   const std::int64_t columns = settings.columns < 1 ? 1 : settings.columns;
   con.SetForeground(c);
   if (settings.summaryOnly || n % columns != 0) con.WriteLine();
-  if (n >= FileTable::kCapacity) {
+  // The warning is about the folder's own entries: members of archives
+  // listed after it may take the count past the table's size without
+  // anything having been left out.
+  const bool capped = state.archiveMode ? state.tableFull : n >= FileTable::kCapacity;
+  if (capped) {
     con.SetForeground(15);
     con.WriteLine("                 Too many files to display !! (max=10000)");
     con.WriteLine();

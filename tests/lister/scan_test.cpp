@@ -158,6 +158,7 @@ TEST_F(ScanTest, StopsAtTenThousandInDirectoryOrder) {
   EXPECT_EQ(lister.table.entries.size(), static_cast<std::size_t>(FileTable::kCapacity));
   EXPECT_EQ(lister.table.entries.front().name.str(), "F0.X");
   EXPECT_EQ(lister.table.entries.back().name.str(), "F9999.X");
+  EXPECT_TRUE(lister.state.tableFull);
 }
 
 TEST(FileTable, AddEntryAndFreeTable) {

@@ -71,6 +71,32 @@ TEST(Summary, FiguresAsWritten) {
   }
 }
 
+// The cap warning speaks of the folder's own entries: archive members that
+// take the count past the table's size leave nothing out.
+TEST(Summary, CapWarningOnlyWhenTheFolderFilledTheTable) {
+  struct Case {
+    const char* what;
+    bool archiveMode, tableFull;
+    std::int32_t count;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"members past the cap", true, false, 12000, false},
+      {"a full folder and members", true, true, 12000, true},
+      {"a full folder alone", false, true, 10000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ListerBench b(132, 25);
+    Prepare(b, kSummaryCases[0]);
+    b.lister.table.entryCount = c.count;
+    b.lister.state.archiveMode = c.archiveMode;
+    b.lister.state.tableFull = c.tableFull;
+    PrintSummary(b.lister);
+    EXPECT_EQ(b.Text().find("Too many files") != std::string::npos, c.warned);
+  }
+}
+
 TEST(Summary, ColoursInColourAndMonochrome) {
   for (bool mono : {false, true}) {
     ListerBench b;
