@@ -131,27 +131,47 @@ std::string LowerAscii(std::string_view s) {
   return r;
 }
 
+// One entry of a host folder: a small fixed record; the host name lives in
+// the folder's name store.
 struct HostEntry {
-  std::string host;
-  std::string dos;
-  std::uint8_t attr = 0;
-  std::uint32_t time = 0;
   std::int64_t size = 0;
+  std::uint32_t time = 0;
+  std::uint32_t hostAt = 0;      // where the host name starts in Folder::names
+  std::uint8_t hostLength = 0;   // host names are at most 255 bytes
+  std::uint8_t attr = 0;
+  shortnames::DosName dos;
 };
+
+// Byte order of unsigned codes; a prefix sorts first (std::string's order).
+int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
+  if (int c = std::memcmp(a, b, na < nb ? na : nb)) return c;
+  return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// The same with a-z taken as A-Z on both sides.
+int CompareUpper(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(dospath::Upper(a[i]));
+    const auto y = static_cast<unsigned char>(dospath::Upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 // Attributes, time and size of one entry of an open folder. Links are
 // followed; a link that leads nowhere is a file of 0 bytes with its own time.
-bool StatEntry(int dirFd, HostEntry& e) {
+bool StatEntry(int dirFd, const char* host, HostEntry& e) {
   struct stat st;
-  if (fstatat(dirFd, e.host.c_str(), &st, 0) == 0) {
-    e.attr = AttributesOf(st, e.host);
+  if (fstatat(dirFd, host, &st, 0) == 0) {
+    e.attr = AttributesOf(st, host);
     e.time = DosTime(st.st_mtime);
     e.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
     return true;
   }
-  if (fstatat(dirFd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     e.attr = attr::Archive;
-    if (e.host[0] == '.') e.attr |= attr::Hidden;
+    if (host[0] == '.') e.attr |= attr::Hidden;
     e.time = DosTime(st.st_mtime);
     e.size = 0;
     return true;
@@ -159,24 +179,61 @@ bool StatEntry(int dirFd, HostEntry& e) {
   return false;
 }
 
+// A host folder as read: flat blocks whatever the number of entries. The
+// orders for lookups by DOS name and by host name without case are made on
+// the first lookup that needs them; a listing walks the entries in order
+// and needs neither.
 struct Folder {
+  std::string names;               // every host name, each followed by a NUL
   std::vector<HostEntry> entries;  // byte order of host names
-  std::unordered_map<std::string, std::size_t> byDos, byHost, byHostUpper;
+  std::vector<std::uint32_t> byDos, byHostUpper;  // entry numbers in those orders
   std::uint32_t ownTime = 0;
   std::uint32_t parentTime = 0;
 
+  std::string_view Host(const HostEntry& e) const { return {names.data() + e.hostAt, e.hostLength}; }
+  const char* HostText(const HostEntry& e) const { return names.data() + e.hostAt; }
+
   // By DOS name (without case), then by host name exactly, then by host
-  // name without case.
+  // name without case (the first in byte order when several match).
   HostEntry* Find(std::string_view name) {
-    std::string up = dospath::Upper(name);
-    if (auto it = byDos.find(up); it != byDos.end()) return &entries[it->second];
-    if (auto it = byHost.find(std::string(name)); it != byHost.end()) return &entries[it->second];
-    if (auto it = byHostUpper.find(up); it != byHostUpper.end()) return &entries[it->second];
+    if (entries.empty()) return nullptr;
+    if (name.size() <= shortnames::DosName::capacity()) {
+      shortnames::DosName up;
+      for (char c : name) up += dospath::Upper(c);
+      if (byDos.empty()) MakeOrder(byDos, [this](std::uint32_t a, std::uint32_t b) {
+          return entries[a].dos.compare(entries[b].dos) < 0;
+        });
+      auto it = std::lower_bound(byDos.begin(), byDos.end(), up, [this](std::uint32_t i, const shortnames::DosName& key) {
+        return entries[i].dos.compare(key) < 0;
+      });
+      if (it != byDos.end() && entries[*it].dos == up) return &entries[*it];
+    }
+    if (HostEntry* e = FindHost(name)) return e;
+    if (byHostUpper.empty()) MakeOrder(byHostUpper, [this](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareUpper(Host(entries[a]), Host(entries[b]));
+        return c != 0 ? c < 0 : a < b;
+      });
+    auto it = std::lower_bound(byHostUpper.begin(), byHostUpper.end(), name, [this](std::uint32_t i, std::string_view key) {
+      return CompareUpper(Host(entries[i]), key) < 0;
+    });
+    if (it != byHostUpper.end() && CompareUpper(Host(entries[*it]), name) == 0) return &entries[*it];
     return nullptr;
   }
-  HostEntry* FindHost(const std::string& host) {
-    auto it = byHost.find(host);
-    return it == byHost.end() ? nullptr : &entries[it->second];
+
+  HostEntry* FindHost(std::string_view host) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), host, [this](const HostEntry& e, std::string_view key) {
+      return CompareBytes(HostText(e), e.hostLength, key.data(), key.size()) < 0;
+    });
+    if (it != entries.end() && Host(*it) == host) return &*it;
+    return nullptr;
+  }
+
+ private:
+  template <typename Less>
+  void MakeOrder(std::vector<std::uint32_t>& order, Less less) {
+    order.resize(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), less);
   }
 };
 
@@ -190,33 +247,30 @@ int ReadFolder(const std::string& path, Folder& f) {
     close(fd);
     return e;
   }
-  std::vector<HostEntry> found;
   while (dirent* de = readdir(d)) {
-    if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
+    const char* name = de->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    const std::size_t length = std::strlen(name);
+    if (length > 255) continue;  // longer than any host file system allows
     HostEntry e;
-    e.host = de->d_name;
-    if (StatEntry(fd, e)) found.push_back(std::move(e));
+    if (!StatEntry(fd, name, e)) continue;
+    e.hostAt = static_cast<std::uint32_t>(f.names.size());
+    e.hostLength = static_cast<std::uint8_t>(length);
+    f.names.append(name, length + 1);
+    f.entries.push_back(e);
   }
   struct stat st;
   if (fstat(fd, &st) == 0) f.ownTime = DosTime(st.st_mtime);
   if (fstatat(fd, "..", &st, 0) == 0) f.parentTime = DosTime(st.st_mtime);
   closedir(d);
 
-  std::sort(found.begin(), found.end(), [](const HostEntry& a, const HostEntry& b) { return a.host < b.host; });
-  std::vector<std::string> names;
-  names.reserve(found.size());
-  for (const auto& e : found) names.push_back(e.host);
-  std::vector<std::string> dos = shortnames::Assign(names);
-  f.entries = std::move(found);
-  f.byDos.reserve(f.entries.size());
-  f.byHost.reserve(f.entries.size());
-  f.byHostUpper.reserve(f.entries.size());
-  for (std::size_t i = 0; i < f.entries.size(); ++i) {
-    f.entries[i].dos = std::move(dos[i]);
-    f.byDos.emplace(f.entries[i].dos, i);
-    f.byHost.emplace(f.entries[i].host, i);
-    f.byHostUpper.emplace(dospath::Upper(f.entries[i].host), i);  // the first in byte order keeps it
-  }
+  const char* text = f.names.data();
+  std::sort(f.entries.begin(), f.entries.end(), [text](const HostEntry& a, const HostEntry& b) {
+    return CompareBytes(text + a.hostAt, a.hostLength, text + b.hostAt, b.hostLength) < 0;
+  });
+  shortnames::Assign(
+      f.entries.size(), [&f](std::size_t i) { return f.Host(f.entries[i]); },
+      [&f](std::size_t i) -> shortnames::DosName& { return f.entries[i].dos; });
   return 0;
 }
 
@@ -244,7 +298,12 @@ struct Handle {
 struct HostDos::Impl {
   std::vector<Drive> drives;  // in the order listed
   char currentDrive = 'C';
-  std::unordered_map<std::string, std::unique_ptr<Folder>> folders;
+  // Looked up by a view of the host path, so that a search step copies no text.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::unique_ptr<Folder>, PathHash, std::equal_to<>> folders;
   std::vector<std::unique_ptr<Handle>> handles;
   std::vector<std::string> params;
   int lastError = 0;
@@ -279,16 +338,17 @@ struct HostDos::Impl {
 
   // The table of a host folder, read on first use. Null with `err` set (the
   // DOS code) when the folder cannot be read.
-  Folder* Table(const std::string& hostPath, int& err) {
+  Folder* Table(std::string_view hostPath, int& err) {
     auto it = folders.find(hostPath);
     if (it != folders.end()) return it->second.get();
+    std::string key(hostPath);
     auto f = std::make_unique<Folder>();
     ++scans;
-    if (int e = ReadFolder(hostPath, *f)) {
+    if (int e = ReadFolder(key, *f)) {
       err = ErrorFromErrno(e, true);
       return nullptr;
     }
-    return folders.emplace(hostPath, std::move(f)).first->second.get();
+    return folders.emplace(std::move(key), std::move(f)).first->second.get();
   }
 
   // Drops the table of a host folder, and with `below` those of every folder
@@ -310,11 +370,12 @@ struct HostDos::Impl {
   void Refresh(const std::string& hostPath) {
     auto it = folders.find(ParentOf(hostPath));
     if (it == folders.end()) return;
-    HostEntry* e = it->second->FindHost(BaseOf(hostPath));
+    Folder& f = *it->second;
+    HostEntry* e = f.FindHost(BaseOf(hostPath));
     if (!e) return;
     int fd = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    StatEntry(fd, *e);
+    StatEntry(fd, f.HostText(*e), *e);
     close(fd);
   }
 
@@ -330,7 +391,7 @@ struct HostDos::Impl {
         err = doserr::PathNotFound;
         return false;
       }
-      host = Join(host, e->host);
+      host = Join(host, f->Host(*e));
     }
     return true;
   }
@@ -352,7 +413,7 @@ struct HostDos::Impl {
           if (Check(letter, d) || !Walk(*d, parents, parents.size(), host, err)) return up;
           Folder* f = Table(host, err);
           HostEntry* e = f ? f->Find(comp) : nullptr;
-          return e ? e->dos : up;
+          return e ? std::string(e->dos.view()) : up;
         });
   }
 
@@ -384,7 +445,7 @@ struct HostDos::Impl {
     t.lastName = parts.back();
     t.entry = f->Find(t.lastName);
     if (!t.entry) return doserr::FileNotFound;
-    t.hostPath = Join(t.parentHost, t.entry->host);
+    t.hostPath = Join(t.parentHost, f->Host(*t.entry));
     return 0;
   }
 
@@ -409,8 +470,8 @@ struct HostDos::Impl {
       HostEntry* e = f ? f->FindHost(bestRest[i]) : nullptr;
       if (!e) return {};
       if (i) out += '\\';
-      out += e->dos;
-      host = Join(host, e->host);
+      out += e->dos.view();
+      host = Join(host, f->Host(*e));
     }
     return out;
   }
@@ -427,7 +488,7 @@ struct HostDos::Impl {
     if (fd.searchDir.size() < 2) return Fail(doserr::NoMoreFiles);
     bool links = fd.searchDir[0] == '+';
     int err = 0;
-    Folder* f = Table(fd.searchDir.substr(1), err);
+    Folder* f = Table(std::string_view(fd.searchDir).substr(1), err);
     if (!f) return Fail(doserr::NoMoreFiles);
     constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     const std::uint32_t first = links ? 2 : 0;
@@ -449,7 +510,7 @@ struct HostDos::Impl {
         a = e.attr;
         time = e.time;
         size = e.size;
-        name = e.dos;
+        name = e.dos.view();
       }
       if (a & special & ~fd.searchMask) continue;
       if (!FcbMatches(fd.fcb, ToFcbName(name))) continue;
@@ -511,8 +572,9 @@ struct HostDos::Impl {
       Folder* f = Table(host, err);
       HostEntry* e = f ? f->FindHost(comp) : nullptr;
       if (!e) return;  // not reachable by name: the drive stays at its root
-      dir += e->dos + "\\";
-      host = Join(host, e->host);
+      dir += e->dos.view();
+      dir += '\\';
+      host = Join(host, f->Host(*e));
     }
     best->currentDir = dir;
   }

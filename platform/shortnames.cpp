@@ -1,64 +1,209 @@
 // Host names to DOS names: the basis-name and numeric-tail scheme.
+//
+// A folder may hold thousands of entries, so the names taken and the next
+// tail of each basis live in two open-addressing tables of small fixed
+// slots; a name is copied nowhere but into its own DOS name.
 #include "platform/shortnames.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
 
 #include "platform/dospath.h"
 
 namespace shortnames {
+namespace {
 
-void BasisName(std::string_view hostName, std::string& primary, std::string& extension) {
-  std::string s;
-  s.reserve(hostName.size());
+// Which bytes may stand in an 8.3 name (upper case), looked up per byte.
+const std::array<bool, 256>& ValidChars() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = dospath::IsValid83Char(static_cast<char>(c));
+    return t;
+  }();
+  return table;
+}
+
+bool ValidChar(char c) { return ValidChars()[static_cast<unsigned char>(c)]; }
+
+// 1-8 valid characters, optionally a dot and 1-3 more.
+bool Valid83(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  if (base == 0 || base > 8) return false;
+  for (std::size_t i = 0; i < base; ++i)
+    if (!ValidChar(name[i])) return false;
+  if (dot == std::string_view::npos) return true;
+  const std::size_t ext = name.size() - dot - 1;
+  if (ext == 0 || ext > 3) return false;
+  for (std::size_t i = dot + 1; i < name.size(); ++i)
+    if (!ValidChar(name[i])) return false;
+  return true;
+}
+
+// The basis name in fixed fields; see BasisName.
+void Basis(std::string_view hostName, ShortString<8>& primary, ShortString<3>& extension) {
+  primary.clear();
+  extension.clear();
+  bool started = false;    // past the leading dots
+  bool inPrimary = true;   // before the first dot of the body
   for (char c : hostName) {
     char u = dospath::Upper(c);
     if (u == ' ') continue;  // blanks go, wherever they are
-    s += (u == '.' || dospath::IsValid83Char(u)) ? u : '_';
+    if (u != '.' && !ValidChar(u)) u = '_';
+    if (!started) {
+      if (u == '.') continue;
+      started = true;
+    }
+    if (u == '.') {
+      inPrimary = false;
+      extension.clear();  // the extension is what follows the last dot
+      continue;
+    }
+    if (inPrimary)
+      primary += u;
+    else
+      extension += u;
   }
-  std::size_t start = s.find_first_not_of('.');
-  if (start == std::string::npos) start = s.size();
-  std::string_view body = std::string_view(s).substr(start);
-
-  std::size_t firstDot = body.find('.');
-  primary.assign(body.substr(0, std::min<std::size_t>(firstDot, 8)));
-  extension.clear();
-  std::size_t lastDot = body.rfind('.');
-  if (lastDot != std::string_view::npos) extension.assign(body.substr(lastDot + 1, 3));
 }
 
-std::vector<std::string> Assign(const std::vector<std::string>& sortedHostNames) {
-  std::vector<std::string> out(sortedHostNames.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(sortedHostNames.size() * 2);
+std::uint32_t Hash(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
 
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    std::string upper = dospath::Upper(sortedHostNames[i]);
-    if (dospath::IsValid83(upper) && taken.insert(upper).second) out[i] = std::move(upper);
+std::size_t TableSize(std::size_t count) {
+  std::size_t n = 16;
+  while (n < count * 2) n *= 2;
+  return n;
+}
+
+// The DOS names given out so far, as entry numbers + 1 (0: a free slot).
+class TakenNames {
+ public:
+  TakenNames(std::size_t count, const DosNameAt& dosName) : slots_(TableSize(count)), dosName_(dosName) {}
+
+  // Records entry i's name unless another entry holds it; true when recorded.
+  bool Claim(std::size_t i, std::string_view name) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = Hash(name) & mask;; s = (s + 1) & mask) {
+      if (slots_[s] == 0) {
+        slots_[s] = static_cast<std::uint32_t>(i + 1);
+        return true;
+      }
+      if (dosName_(slots_[s] - 1).view() == name) return false;
+    }
   }
 
-  // Tails already tried per basis: every smaller tail of the same basis was
-  // taken when last looked at, and taken names stay taken, so the search for
-  // the next alias of a basis can start where the last one ended.
-  std::unordered_map<std::string, unsigned> nextTail;
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    if (!out[i].empty()) continue;
-    std::string primary, extension;
-    BasisName(sortedHostNames[i], primary, extension);
+ private:
+  std::vector<std::uint32_t> slots_;
+  const DosNameAt& dosName_;
+};
+
+// The next tail to try per basis ("PRIMARY.EXT"). Every smaller tail of the
+// same basis was taken when last looked at, and taken names stay taken, so
+// the search for the next alias of a basis can start where the last ended.
+class NextTails {
+ public:
+  explicit NextTails(std::size_t count) : slots_(TableSize(count)) {}
+
+  std::uint32_t& For(const DosName& basis) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = Hash(basis.view()) & mask;; s = (s + 1) & mask) {
+      Slot& slot = slots_[s];
+      if (slot.next == 0) {
+        slot.key = basis;
+        slot.next = 1;
+        return slot.next;
+      }
+      if (slot.key == basis) return slot.next;
+    }
+  }
+
+ private:
+  struct Slot {
+    DosName key;
+    std::uint32_t next = 0;  // 0: a free slot
+  };
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+void BasisName(std::string_view hostName, std::string& primary, std::string& extension) {
+  ShortString<8> p;
+  ShortString<3> e;
+  Basis(hostName, p, e);
+  primary.assign(p.view());
+  extension.assign(e.view());
+}
+
+void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosName) {
+  if (count == 0) return;
+  TakenNames taken(count, dosName);
+
+  // Valid names first, the first in byte order keeping a name.
+  std::size_t aliases = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    DosName& out = dosName(i);
+    out.clear();
+    const std::string_view host = hostName(i);
+    if (host.size() <= DosName::capacity()) {
+      DosName upper;
+      for (char c : host) upper += dospath::Upper(c);
+      if (Valid83(upper.view()) && taken.Claim(i, upper.view())) {
+        out = upper;
+        continue;
+      }
+    }
+    ++aliases;
+  }
+  if (aliases == 0) return;
+
+  NextTails nextTail(aliases);
+  for (std::size_t i = 0; i < count; ++i) {
+    DosName& out = dosName(i);
+    if (!out.empty()) continue;
+    ShortString<8> primary;
+    ShortString<3> extension;
+    Basis(hostName(i), primary, extension);
     if (primary.empty()) primary = "_";
-    std::string basisKey = primary + '.' + extension;
-    unsigned& n = nextTail.try_emplace(basisKey, 1u).first->second;
+    DosName basis(primary);
+    basis += '.';
+    basis += extension.view();
+    std::uint32_t& n = nextTail.For(basis);
     for (;; ++n) {
-      std::string tail = "~" + std::to_string(n);
-      std::string alias = primary.substr(0, 8 - std::min<std::size_t>(tail.size(), 7)) + tail;
-      if (!extension.empty()) alias += "." + extension;
-      if (taken.insert(alias).second) {
-        out[i] = std::move(alias);
+      char tail[16] = {'~'};
+      const auto end = std::to_chars(tail + 1, tail + sizeof tail, n).ptr;
+      const std::string_view tailText(tail, static_cast<std::size_t>(end - tail));
+      DosName alias(primary.view().substr(0, 8 - std::min<std::size_t>(tailText.size(), 7)));
+      alias += tailText;
+      if (!extension.empty()) {
+        alias += '.';
+        alias += extension.view();
+      }
+      out = alias;
+      if (taken.Claim(i, alias.view())) {
         ++n;
         break;
       }
     }
   }
+}
+
+std::vector<std::string> Assign(const std::vector<std::string>& sortedHostNames) {
+  std::vector<DosName> names(sortedHostNames.size());
+  Assign(
+      sortedHostNames.size(), [&](std::size_t i) -> std::string_view { return sortedHostNames[i]; },
+      [&](std::size_t i) -> DosName& { return names[i]; });
+  std::vector<std::string> out;
+  out.reserve(names.size());
+  for (const auto& n : names) out.emplace_back(n.view());
   return out;
 }
 

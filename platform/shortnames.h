@@ -4,11 +4,18 @@
 // short alias made of a basis name and a numeric tail "~n".
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/shortstr.h"
+
 namespace shortnames {
+
+/// A DOS name: at most 8 characters, a dot and 3 more.
+using DosName = ShortString<12>;
 
 /// The basis name of a host name: upper case; characters not allowed in a
 /// DOS name (dots and blanks aside) become '_'; blanks and leading dots
@@ -16,10 +23,20 @@ namespace shortnames {
 /// characters) and the extension after the last dot (at most 3).
 void BasisName(std::string_view hostName, std::string& primary, std::string& extension);
 
-/// DOS names for the host names of one folder, index-parallel to the input.
-/// The input must be in byte order of the host names (std::sort order) and
-/// hold no duplicates; valid names are claimed first, then aliases are made
-/// in that order with the lowest free tail. Deterministic.
+/// Host name number i of a folder (0-based).
+using HostNameAt = std::function<std::string_view(std::size_t)>;
+/// Where the DOS name of entry i goes; Assign also reads back what it put
+/// there.
+using DosNameAt = std::function<DosName&(std::size_t)>;
+
+/// DOS names for the `count` host names of one folder. The host names must
+/// be in byte order (std::sort order) and hold no duplicates; valid names
+/// are claimed first, then aliases are made in that order with the lowest
+/// free tail. Deterministic. Works in a few flat tables whatever the count:
+/// no allocation per name.
+void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosName);
+
+/// The same over a list of names, index-parallel to the input.
 std::vector<std::string> Assign(const std::vector<std::string>& sortedHostNames);
 
 }  // namespace shortnames

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/dospath.h"
 #include "platform/host_dos.h"
 #include "platform/shortnames.h"
 #include "support/test_support.h"
@@ -186,6 +188,57 @@ TEST(ShortNames, AliasesAsTheBasisAndTailSchemeGivesThem) {
   std::vector<std::string> clash = {"Foo Bar", "FOOBAR~1"};
   std::sort(clash.begin(), clash.end());
   EXPECT_EQ(shortnames::Assign(clash), (std::vector<std::string>{"FOOBAR~1", "FOOBAR~2"}));
+}
+
+// The scheme written out plainly, with ordered sets: what Assign must give
+// whatever tables it keeps.
+std::vector<std::string> PlainAssign(const std::vector<std::string>& hosts) {
+  std::vector<std::string> out(hosts.size());
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    std::string upper = hosts[i];
+    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    if (dospath::IsValid83(upper) && taken.insert(upper).second) out[i] = upper;
+  }
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (!out[i].empty()) continue;
+    std::string primary, extension;
+    shortnames::BasisName(hosts[i], primary, extension);
+    if (primary.empty()) primary = "_";
+    for (unsigned n = 1;; ++n) {
+      std::string tail = "~" + std::to_string(n);
+      std::string alias = primary.substr(0, 8 - tail.size()) + tail;
+      if (!extension.empty()) alias += "." + extension;
+      if (taken.insert(alias).second) {
+        out[i] = alias;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
+  // Few letters, so that bases, case variants and aliases clash often; some
+  // names look like aliases themselves.
+  std::mt19937 rng(11);
+  const std::string letters = "aAbB. ~1x_";
+  for (int round = 0; round < 20; ++round) {
+    std::set<std::string> unique;
+    const int count = round < 10 ? 40 : 3000;
+    while (static_cast<int>(unique.size()) < count) {
+      std::string name;
+      const int length = 1 + static_cast<int>(rng() % 14);
+      for (int k = 0; k < length; ++k) name += letters[rng() % letters.size()];
+      if (name == "." || name == "..") continue;
+      unique.insert(name);
+    }
+    std::vector<std::string> hosts(unique.begin(), unique.end());  // byte order
+    std::vector<std::string> got = shortnames::Assign(hosts);
+    ASSERT_EQ(got, PlainAssign(hosts)) << "round " << round;
+    std::set<std::string> distinct(got.begin(), got.end());
+    EXPECT_EQ(distinct.size(), got.size());
+  }
 }
 
 class HostFolder : public ::testing::Test {
