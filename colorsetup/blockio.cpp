@@ -152,13 +152,22 @@ void SaveBlock(ColorTool& tool, std::string_view name) {
     const std::int64_t dataAt = place.offset + static_cast<std::int64_t>(sizeof(marker));
     // The file must still hold the marker at the block's place and the whole
     // block after it: a write never grows the file or lands elsewhere.
+    const auto size = static_cast<std::int64_t>(out.size());
+    std::vector<std::uint8_t> old(out.size());
     written = place.found && dos.Seek(h, place.offset) == place.offset &&
               dos.Read(h, marker, sizeof(marker)) == static_cast<std::int64_t>(sizeof(marker)) &&
               marker[0] == kMarkerSize && MarkerAt(&marker[1]) &&
-              dos.FileSize(h) >= dataAt + static_cast<std::int64_t>(out.size()) &&
-              dos.Seek(h, dataAt) == dataAt &&
-              dos.Write(h, out.data(), static_cast<std::int64_t>(out.size())) ==
-                  static_cast<std::int64_t>(out.size());
+              dos.FileSize(h) >= dataAt + size && dos.Seek(h, dataAt) == dataAt &&
+              dos.Read(h, old.data(), size) == size && dos.Seek(h, dataAt) == dataAt;
+    if (written) {
+      const std::int64_t put = dos.Write(h, out.data(), size);
+      if (put != size) {
+        // A write cut short (a full disk, a failing drive) would leave half
+        // a table behind: the bytes that were there go back.
+        written = false;
+        if (put > 0 && dos.Seek(h, dataAt) == dataAt) dos.Write(h, old.data(), put);
+      }
+    }
   }
 
   Text msg(written ? " New Colors saved to " : " Error writing to ");
