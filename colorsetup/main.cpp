@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   HostPlatform host(argc, argv);
-  return RunProgram([&] { return RunHuesmith(host.get()); });
+  return host.Run([&] { return RunHuesmith(host.get()); });
 }

@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   HostPlatform host(argc, argv);
-  return RunProgram([&] { return RunLister(host.get()); });
+  return host.Run([&] { return RunLister(host.get()); });
 }

@@ -14,6 +14,8 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/host_dos.h"
 #include "platform/terminfo.h"
 
 namespace {
@@ -53,6 +55,34 @@ void SafeWrite(int fd, const char* s, std::size_t n) {
 }
 
 void SafeWrite(int fd, const char* s) { SafeWrite(fd, s, std::strlen(s)); }
+
+// Writes all of it; 0, or the errno of the failure (EIO when the output
+// takes nothing). An output that would block is waited for.
+int WriteAll(int fd, const char* s, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, s, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return errno;
+    }
+    if (w == 0) return EIO;
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// The DOS code a failed write ends the program with: the platform's code
+// for the host error, "write fault" when it has none more telling.
+int WriteErrorCode(int error) {
+  constexpr int kWriteFault = 29;
+  const int code = HostDos::ErrorFromErrno(error);
+  return code == doserr::GeneralFault ? kWriteFault : code;
+}
 
 // Puts the terminal back as found; safe inside a signal handler.
 void RestoreTerminalNow() {
@@ -297,20 +327,44 @@ void HostConsole::EmitNumber(const char* prefix, int n, char suffix) {
 }
 
 void HostConsole::FlushScreenBuffer() {
-  if (!screenOut_.empty()) SafeWrite(setup_.screenFd, screenOut_.data(), screenOut_.size());
+  Send(setup_.screenFd, screenOut_);
   screenOut_.clear();
 }
 
 void HostConsole::FlushStdoutBuffer() {
-  if (!stdoutOut_.empty()) SafeWrite(setup_.stdoutFd, stdoutOut_.data(), stdoutOut_.size());
+  Send(setup_.stdoutFd, stdoutOut_);
   stdoutOut_.clear();
+}
+
+// After a write to an output failed nothing more goes to it; the program
+// ends at its next write, key read or flush (see CheckBreak and Flush). The
+// other output still gets what gives the terminal back.
+void HostConsole::Send(int fd, const std::string& bytes) {
+  if (bytes.empty() || (fd == setup_.screenFd && screenFailed_) || (fd == setup_.stdoutFd && stdoutFailed_))
+    return;
+  const int error = WriteAll(fd, bytes.data(), bytes.size());
+  if (error == 0) return;
+  if (fd == setup_.screenFd) screenFailed_ = true;
+  if (fd == setup_.stdoutFd) stdoutFailed_ = true;
+  if (writeError_ == 0) writeError_ = WriteErrorCode(error);
 }
 
 // Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
 // A 13 is held back until the next byte shows whether it ends a line.
 void HostConsole::Plain(std::string_view bytes, std::string& out) {
-  for (char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     auto b = static_cast<std::uint8_t>(c);
+    if (b >= 32 && b < 127 && !stdoutCr_) {
+      // A run of printable ASCII is its own glyphs: copied as it stands.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) >= 32 &&
+             static_cast<std::uint8_t>(bytes[end]) < 127)
+        ++end;
+      out.append(bytes.data() + i, end - i);
+      i = end - 1;
+      continue;
+    }
     if (b == 13) {
       if (stdoutCr_) out += '\r';
       stdoutCr_ = true;
@@ -513,6 +567,7 @@ void HostConsole::Flush() {
   }
   FlushScreenBuffer();
   FlushStdoutBuffer();
+  if (writeError_ != 0) throw ProgramExit{writeError_};
 }
 
 // --- Tones and the cursor's shape.
@@ -559,6 +614,9 @@ void HostConsole::SetCursorShape(int startLine, int endLine) {
 // --- Keys.
 
 void HostConsole::CheckBreak() {
+  // Output that could not be written ends the program as a failed file
+  // operation does: with the DOS error code.
+  if (writeError_ != 0) throw ProgramExit{writeError_};
   if (g_console != this) return;
   if (g_guard.resumed) {
     g_guard.resumed = 0;

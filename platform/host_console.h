@@ -71,6 +71,11 @@ class HostConsole : public ScreenConsole {
 
   bool OnTerminal() const { return setup_.terminal; }
 
+  /// The DOS error code of the first write to the screen or standard output
+  /// that failed; 0 while none did. From then on nothing more is written,
+  /// and the next write, key read or Flush ends the program with this code.
+  int WriteError() const { return writeError_; }
+
   // Console
   void Tone(int hertz) override;
   void Pause(int milliseconds) override;
@@ -105,6 +110,7 @@ class HostConsole : public ScreenConsole {
   void Plain(std::string_view bytes, std::string& out);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();
+  void Send(int fd, const std::string& bytes);
   void DrawFullScreen();
   void ShowCursorAt();
   bool FillKeys(bool wait);
@@ -126,4 +132,6 @@ class HostConsole : public ScreenConsole {
   std::size_t decodedNext_ = 0;
   bool inputEnded_ = false;
   bool restored_ = false;
+  int writeError_ = 0;
+  bool screenFailed_ = false, stdoutFailed_ = false;
 };

@@ -15,3 +15,9 @@ HostPlatform::HostPlatform(int argc, char** argv) {
 
 // The console goes first (it was made last) and gives the terminal back.
 HostPlatform::~HostPlatform() = default;
+
+int HostPlatform::Finish(int code) {
+  auto& console = static_cast<HostConsole&>(*console_);
+  console.Restore();
+  return console.WriteError() != 0 ? console.WriteError() : code;
+}

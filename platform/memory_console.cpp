@@ -67,9 +67,9 @@ void MemoryConsole::SetCursorShape(int startLine, int endLine) {
 
 void MemoryConsole::Flush() { ++flushes_; }
 
-void MemoryConsole::Written(std::uint8_t ch, std::uint8_t attr) {
-  transcript_ += static_cast<char>(ch);
-  transcriptAttrs_.push_back(attr);
+void MemoryConsole::Written(std::string_view text, std::uint8_t attr) {
+  transcript_ += text;
+  transcriptAttrs_.insert(transcriptAttrs_.end(), text.size(), attr);
 }
 
 void MemoryConsole::ShowStandardOutput(std::string_view bytes) { stdoutText_ += bytes; }

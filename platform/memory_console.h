@@ -63,7 +63,7 @@ class MemoryConsole : public ScreenConsole {
   std::optional<Key> ReadKey() override;
   bool KeyReady() override;
   void DropTypeAhead() override;
-  void Written(std::uint8_t ch, std::uint8_t attr) override;
+  void Written(std::string_view text, std::uint8_t attr) override;
   void ShowStandardOutput(std::string_view bytes) override;
   void ShowBell() override;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -23,6 +24,15 @@ class HostPlatform {
   HostPlatform& operator=(const HostPlatform&) = delete;
   Platform get() { return Platform{*dos_, *console_}; }
 
+  /// Ends a run: writes what is pending and gives the terminal back. The
+  /// exit code is `code`, or the DOS error code of a write to the screen
+  /// or standard output that failed, so that lost output never passes for
+  /// success.
+  int Finish(int code);
+  /// RunProgram (below), then Finish.
+  template <typename F>
+  int Run(F&& body);
+
  private:
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Console> console_;
@@ -37,4 +47,9 @@ int RunProgram(F&& body) {
   } catch (const ProgramExit& e) {
     return e.code;
   }
+}
+
+template <typename F>
+int HostPlatform::Run(F&& body) {
+  return Finish(RunProgram(std::forward<F>(body)));
 }

@@ -18,9 +18,10 @@ ScreenConsole::ScreenConsole(int columns, int rows)
 
 void ScreenConsole::Write(std::string_view text) {
   CheckBreak();
+  if (text.empty()) return;
+  Written(text, attribute_);
   if (stdout_) {
-    for (char c : text) Written(static_cast<std::uint8_t>(c), attribute_);
-    if (!text.empty()) ShowStandardOutput(text);
+    ShowStandardOutput(text);
     return;
   }
   for (char c : text) Put(static_cast<std::uint8_t>(c));
@@ -32,7 +33,6 @@ void ScreenConsole::WriteLine(std::string_view text) {
 }
 
 void ScreenConsole::Put(std::uint8_t ch) {
-  Written(ch, attribute_);
   switch (ch) {
     case 7:
       ShowBell();

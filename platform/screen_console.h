@@ -77,9 +77,9 @@ class ScreenConsole : public Console {
   [[noreturn]] void Break();
 
   // --- What the screen is told. All default to nothing.
-  /// Every character written through Write, with its attribute, wherever
-  /// it goes.
-  virtual void Written(std::uint8_t /*ch*/, std::uint8_t /*attr*/) {}
+  /// Every text written through Write, with its attribute, wherever it
+  /// goes (told once per Write, before it is shown).
+  virtual void Written(std::string_view /*text*/, std::uint8_t /*attr*/) {}
   /// Raw CP437 text for standard output, after UseStandardOutput.
   virtual void ShowStandardOutput(std::string_view bytes) = 0;
   /// A character was put into cell (column, row) by Write; the cursor

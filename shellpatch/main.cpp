@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   HostPlatform host(argc, argv);
-  return RunProgram([&] { return RunShellfix(host.get()); });
+  return host.Run([&] { return RunShellfix(host.get()); });
 }

@@ -1,6 +1,7 @@
 // The host console over files and pipes: plain text without a terminal,
 // the terminal stream's DOS wrap, colours and full-screen drawing, keys
 // from a byte stream and the end of input as Ctrl-Break.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -99,6 +100,53 @@ TEST(HostConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
     con.Write("\ntwo\r");  // the 13 at the very end is written when the console closes
   }
   EXPECT_EQ(out.Text(), "one\ntwo\r");
+}
+
+// /dev/full takes nothing: every write fails as on a full disk.
+TEST(HostConsoleWriteFailure, EndsTheProgramWithTheDosCodeOfTheFailure) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  struct Case {
+    const char* what;
+    bool terminal;
+    std::size_t length;
+  } cases[] = {
+      {"short text, failing when flushed", false, 10},
+      {"several chunks, failing while written", false, 300000},
+      {"standard output beside a terminal", true, 300000},
+  };
+  for (const auto& c : cases) {
+    Capture screen;
+    HostConsoleSetup setup = c.terminal ? Terminal(screen, screen) : Plain(screen);
+    setup.stdoutFd = full;
+    if (!c.terminal) setup.screenFd = full;
+    {
+      HostConsole con(setup);
+      con.UseStandardOutput();
+      EXPECT_EQ(ExitCodeOf([&] {
+                  con.Write(std::string(c.length, 'x'));
+                  con.Write("y");
+                  con.Flush();
+                }),
+                39)
+          << c.what;
+      EXPECT_EQ(con.WriteError(), 39) << c.what;
+      // Whatever the program writes next ends it the same way.
+      EXPECT_EQ(ExitCodeOf([&] { con.WriteLine("after"); }), 39) << c.what;
+    }
+    // The terminal beside it got none of the text.
+    EXPECT_EQ(screen.Text().find_first_of("xy"), std::string::npos) << c.what;
+  }
+  close(full);
+}
+
+TEST(HostConsoleWriteFailure, OutputThatWorksIsNoFailure) {
+  Capture out;
+  HostConsole con(Plain(out));
+  con.Write(std::string(300000, 'x'));
+  con.Flush();
+  EXPECT_EQ(con.WriteError(), 0);
+  EXPECT_EQ(out.Text().size(), 300000u);
 }
 
 TEST(HostConsoleKeys, KeysFromAByteStreamThenCtrlBreakAtItsEnd) {
