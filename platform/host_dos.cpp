@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +106,26 @@ std::uint32_t DosTime(time_t t) {
   return PackDosTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+// DosTime for the entries of one folder read: files made together share
+// their times, so the last few conversions are kept (by the exact second;
+// the time zone does not change within one read).
+class LocalTimes {
+ public:
+  std::uint32_t Of(time_t t) {
+    Slot& slot = slots_[static_cast<std::size_t>(t) % slots_.size()];
+    if (!slot.used || slot.t != t) slot = Slot{t, DosTime(t), true};
+    return slot.packed;
+  }
+
+ private:
+  struct Slot {
+    time_t t = 0;
+    std::uint32_t packed = 0;
+    bool used = false;
+  };
+  std::array<Slot, 64> slots_{};
+};
+
 std::uint8_t AttributesOf(const struct stat& st, std::string_view hostName) {
   std::uint8_t a = S_ISDIR(st.st_mode) ? attr::Directory : S_ISREG(st.st_mode) ? attr::Archive : attr::System;
   if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
@@ -148,6 +170,17 @@ int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
   return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
+// The first 8 bytes of a name as a number that orders as the bytes do,
+// zero past the name's end. Reads 8 bytes at `name`: the name store keeps
+// 8 zero bytes after its last name.
+std::uint64_t Prefix(const char* name, std::size_t length) {
+  std::uint64_t v;
+  std::memcpy(&v, name, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  if (length < 8) v &= ~(~std::uint64_t{0} >> (8 * length));
+  return v;
+}
+
 // The same with a-z taken as A-Z on both sides.
 int CompareUpper(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -161,18 +194,18 @@ int CompareUpper(std::string_view a, std::string_view b) {
 
 // Attributes, time and size of one entry of an open folder. Links are
 // followed; a link that leads nowhere is a file of 0 bytes with its own time.
-bool StatEntry(int dirFd, const char* host, HostEntry& e) {
+bool StatEntry(int dirFd, const char* host, HostEntry& e, LocalTimes& times) {
   struct stat st;
   if (fstatat(dirFd, host, &st, 0) == 0) {
     e.attr = AttributesOf(st, host);
-    e.time = DosTime(st.st_mtime);
+    e.time = times.Of(st.st_mtime);
     e.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
     return true;
   }
   if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     e.attr = attr::Archive;
     if (host[0] == '.') e.attr |= attr::Hidden;
-    e.time = DosTime(st.st_mtime);
+    e.time = times.Of(st.st_mtime);
     e.size = 0;
     return true;
   }
@@ -247,13 +280,14 @@ int ReadFolder(const std::string& path, Folder& f) {
     close(fd);
     return e;
   }
+  LocalTimes times;
   while (dirent* de = readdir(d)) {
     const char* name = de->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     const std::size_t length = std::strlen(name);
     if (length > 255) continue;  // longer than any host file system allows
     HostEntry e;
-    if (!StatEntry(fd, name, e)) continue;
+    if (!StatEntry(fd, name, e, times)) continue;
     e.hostAt = static_cast<std::uint32_t>(f.names.size());
     e.hostLength = static_cast<std::uint8_t>(length);
     f.names.append(name, length + 1);
@@ -264,9 +298,17 @@ int ReadFolder(const std::string& path, Folder& f) {
   if (fstatat(fd, "..", &st, 0) == 0) f.parentTime = DosTime(st.st_mtime);
   closedir(d);
 
+  // Host name order. Most names differ in their first 8 bytes, compared as
+  // one number; names hold no zero byte, so equal prefixes of a name
+  // shorter than 8 mean the shorter name comes first.
+  f.names.append(8, '\0');
   const char* text = f.names.data();
   std::sort(f.entries.begin(), f.entries.end(), [text](const HostEntry& a, const HostEntry& b) {
-    return CompareBytes(text + a.hostAt, a.hostLength, text + b.hostAt, b.hostLength) < 0;
+    const std::uint64_t pa = Prefix(text + a.hostAt, a.hostLength);
+    const std::uint64_t pb = Prefix(text + b.hostAt, b.hostLength);
+    if (pa != pb) return pa < pb;
+    if (a.hostLength <= 8 || b.hostLength <= 8) return a.hostLength < b.hostLength;
+    return CompareBytes(text + a.hostAt + 8, a.hostLength - 8u, text + b.hostAt + 8, b.hostLength - 8u) < 0;
   });
   shortnames::Assign(
       f.entries.size(), [&f](std::size_t i) { return f.Host(f.entries[i]); },
@@ -375,7 +417,8 @@ struct HostDos::Impl {
     if (!e) return;
     int fd = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    StatEntry(fd, f.HostText(*e), *e);
+    LocalTimes times;
+    StatEntry(fd, f.HostText(*e), *e, times);
     close(fd);
   }
 
@@ -492,6 +535,7 @@ struct HostDos::Impl {
     if (!f) return Fail(doserr::NoMoreFiles);
     constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     const std::uint32_t first = links ? 2 : 0;
+    const bool allWild = std::all_of(fd.fcb.begin(), fd.fcb.end(), [](char c) { return c == '?'; });
     for (;;) {
       std::uint32_t i = fd.nextIndex;
       if (i >= first && i - first >= f->entries.size()) return Fail(doserr::NoMoreFiles);
@@ -513,7 +557,7 @@ struct HostDos::Impl {
         name = e.dos.view();
       }
       if (a & special & ~fd.searchMask) continue;
-      if (!FcbMatches(fd.fcb, ToFcbName(name))) continue;
+      if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
       fd.attr = a;
       fd.time = time;
       fd.size = size;

@@ -15,17 +15,17 @@
 namespace shortnames {
 namespace {
 
-// Which bytes may stand in an 8.3 name (upper case), looked up per byte.
-const std::array<bool, 256>& ValidChars() {
-  static const std::array<bool, 256> table = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = dospath::IsValid83Char(static_cast<char>(c));
-    return t;
-  }();
-  return table;
-}
+// Which bytes may stand in an 8.3 name (upper case), looked up per byte:
+// the rule of dospath::IsValid83Char.
+constexpr std::array<bool, 256> kValidChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("!#$%&'()-@^_`{}~")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
 
-bool ValidChar(char c) { return ValidChars()[static_cast<unsigned char>(c)]; }
+bool ValidChar(char c) { return kValidChars[static_cast<unsigned char>(c)]; }
 
 // 1-8 valid characters, optionally a dot and 1-3 more.
 bool Valid83(std::string_view name) {
@@ -77,9 +77,10 @@ std::uint32_t Hash(std::string_view s) {
   return h;
 }
 
+// Slots for `count` keys, filled to at most two thirds.
 std::size_t TableSize(std::size_t count) {
   std::size_t n = 16;
-  while (n < count * 2) n *= 2;
+  while (n < count + count / 2) n *= 2;
   return n;
 }
 
@@ -108,21 +109,19 @@ class TakenNames {
 // The next tail to try per basis ("PRIMARY.EXT"). Every smaller tail of the
 // same basis was taken when last looked at, and taken names stay taken, so
 // the search for the next alias of a basis can start where the last ended.
+// Most aliases share a few bases, so the table starts small and grows.
 class NextTails {
  public:
-  explicit NextTails(std::size_t count) : slots_(TableSize(count)) {}
+  NextTails() : slots_(16) {}
 
   std::uint32_t& For(const DosName& basis) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = Hash(basis.view()) & mask;; s = (s + 1) & mask) {
-      Slot& slot = slots_[s];
-      if (slot.next == 0) {
-        slot.key = basis;
-        slot.next = 1;
-        return slot.next;
-      }
-      if (slot.key == basis) return slot.next;
-    }
+    if (Slot* slot = Lookup(slots_, basis); slot->next != 0) return slot->next;
+    if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
+    Slot* slot = Lookup(slots_, basis);
+    slot->key = basis;
+    slot->next = 1;
+    ++used_;
+    return slot->next;
   }
 
  private:
@@ -130,7 +129,25 @@ class NextTails {
     DosName key;
     std::uint32_t next = 0;  // 0: a free slot
   };
+
+  // The slot that holds the basis, or the free slot where it would go.
+  static Slot* Lookup(std::vector<Slot>& slots, const DosName& basis) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t s = Hash(basis.view()) & mask;; s = (s + 1) & mask) {
+      Slot& slot = slots[s];
+      if (slot.next == 0 || slot.key == basis) return &slot;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> bigger(slots_.size() * 2);
+    for (const Slot& slot : slots_)
+      if (slot.next != 0) *Lookup(bigger, slot.key) = slot;
+    slots_.swap(bigger);
+  }
+
   std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -165,7 +182,7 @@ void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosN
   }
   if (aliases == 0) return;
 
-  NextTails nextTail(aliases);
+  NextTails nextTail;
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
     if (!out.empty()) continue;
