@@ -1,31 +1,39 @@
-// Lists one archive of the given kind through the real reader and renderer.
+// Lists one archive of the given kind through the whole archive pass: the
+// title line, the real reader, the sort, the member comments and the
+// renderer, then the summary over what was counted.
 #pragma once
 
 #include "fuzz_support.h"
 #include "lister/archive/archive.h"
-#include "lister/render.h"
+#include "lister/summary.h"
 
-inline void FuzzOneArchive(const char* fileName, ArchiveReader reader, const std::uint8_t* data,
-                           std::size_t size, std::uint8_t options) {
+inline void FuzzOneArchive(const char* fileName, const std::uint8_t* data, std::size_t size,
+                           std::uint8_t options) {
   FuzzRun run;
-  if (size > 0) {
-    // The first byte picks switches so that every reader path is reached.
-    run.lister->settings.columns = (options & 1) ? 1 : 4;
-    run.lister->settings.showAttributes = (options & 2) != 0;
-    run.lister->settings.descriptions = (options & 4) != 0;
-    run.lister->settings.archiveComments = (options & 4) != 0;
-    run.lister->settings.zipSequential = (options & 8) != 0;
-    run.lister->settings.packedRatio = (options & 16) != 0;
-    run.lister->settings.fullPaths = (options & 32) != 0;
-    run.lister->settings.mono = (options & 64) != 0;
-  }
+  Settings& s = run.lister->settings;
+  // The option byte picks switches so that every reader path is reached.
+  s.archives = true;
+  s.columns = (options & 1) ? 1 : 4;
+  s.showAttributes = (options & 2) != 0;
+  s.descriptions = (options & 4) != 0;
+  s.archiveComments = (options & 4) != 0;
+  s.zipSequential = (options & 8) != 0;
+  s.packedRatio = (options & 16) != 0;
+  s.fullPaths = (options & 32) != 0;
+  s.mono = (options & 64) != 0;
+  if (options & 128) s.sortOrder = static_cast<SortOrder>(1 + (options >> 1) % 6);
+  if (s.archiveComments) run.lister->descriptions.created = true;
+
   run.AddFile(fileName, data, size);
-  if (run.lister->settings.archiveComments) run.lister->descriptions.created = true;
+  FileEntry archive;
+  archive.attr = attr::Archive;
+  archive.size = static_cast<std::int64_t>(size);
+  archive.name = fileName;
+  run.lister->table.entries.push_back(archive);
+  run.lister->table.entryCount = 1;
   try {
-    if (reader(*run.lister, ShortString<12>(fileName))) {
-      run.lister->state.archiveMode = true;
-      RenderListing(*run.lister);
-    }
+    ListArchives(*run.lister);
+    PrintSummary(*run.lister);
   } catch (const ProgramExit&) {
   }
   CheckPlainText(run.con);
