@@ -156,11 +156,17 @@ std::string LowerAscii(std::string_view s) {
 // One entry of a host folder: a small fixed record; the host name lives in
 // the folder's name store.
 struct HostEntry {
+  enum class State : std::uint8_t {
+    Read,     // attributes, time and size known
+    Pending,  // a dot-file not looked at yet: only its hidden bit is known
+    Gone,     // could not be looked at: seen by no search and no lookup
+  };
   std::int64_t size = 0;
   std::uint32_t time = 0;
   std::uint32_t hostAt = 0;      // where the host name starts in Folder::names
   std::uint8_t hostLength = 0;   // host names are at most 255 bytes
   std::uint8_t attr = 0;
+  State state = State::Read;
   shortnames::DosName dos;
 };
 
@@ -192,17 +198,18 @@ int CompareUpper(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Attributes, time and size of one entry of an open folder. Links are
-// followed; a link that leads nowhere is a file of 0 bytes with its own time.
-bool StatEntry(int dirFd, const char* host, HostEntry& e, LocalTimes& times) {
+// Attributes, time and size of the entry `host` of a folder, found at
+// `path` (relative to the open folder `dirFd`). Links are followed; a link
+// that leads nowhere is a file of 0 bytes with its own time.
+bool StatEntry(int dirFd, const char* path, const char* host, HostEntry& e, LocalTimes& times) {
   struct stat st;
-  if (fstatat(dirFd, host, &st, 0) == 0) {
+  if (fstatat(dirFd, path, &st, 0) == 0) {
     e.attr = AttributesOf(st, host);
     e.time = times.Of(st.st_mtime);
     e.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
     return true;
   }
-  if (fstatat(dirFd, host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     e.attr = attr::Archive;
     if (host[0] == '.') e.attr |= attr::Hidden;
     e.time = times.Of(st.st_mtime);
@@ -217,6 +224,7 @@ bool StatEntry(int dirFd, const char* host, HostEntry& e, LocalTimes& times) {
 // the first lookup that needs them; a listing walks the entries in order
 // and needs neither.
 struct Folder {
+  std::string path;                // the host folder
   std::string names;               // every host name, each followed by a NUL
   std::vector<HostEntry> entries;  // byte order of host names
   std::vector<std::uint32_t> byDos, byHostUpper;  // entry numbers in those orders
@@ -225,6 +233,18 @@ struct Folder {
 
   std::string_view Host(const HostEntry& e) const { return {names.data() + e.hostAt, e.hostLength}; }
   const char* HostText(const HostEntry& e) const { return names.data() + e.hostAt; }
+
+  // Looks at a dot-file when it is first needed; false when the entry
+  // cannot be looked at (it is then treated as absent).
+  bool Ready(HostEntry& e) {
+    if (e.state == HostEntry::State::Pending) {
+      LocalTimes times;
+      const std::string full = Join(path, Host(e));
+      e.state = StatEntry(AT_FDCWD, full.c_str(), HostText(e), e, times) ? HostEntry::State::Read
+                                                                         : HostEntry::State::Gone;
+    }
+    return e.state == HostEntry::State::Read;
+  }
 
   // By DOS name (without case), then by host name exactly, then by host
   // name without case (the first in byte order when several match).
@@ -239,7 +259,7 @@ struct Folder {
       auto it = std::lower_bound(byDos.begin(), byDos.end(), up, [this](std::uint32_t i, const shortnames::DosName& key) {
         return entries[i].dos.compare(key) < 0;
       });
-      if (it != byDos.end() && entries[*it].dos == up) return &entries[*it];
+      if (it != byDos.end() && entries[*it].dos == up && Ready(entries[*it])) return &entries[*it];
     }
     if (HostEntry* e = FindHost(name)) return e;
     if (byHostUpper.empty()) MakeOrder(byHostUpper, [this](std::uint32_t a, std::uint32_t b) {
@@ -249,7 +269,8 @@ struct Folder {
     auto it = std::lower_bound(byHostUpper.begin(), byHostUpper.end(), name, [this](std::uint32_t i, std::string_view key) {
       return CompareUpper(Host(entries[i]), key) < 0;
     });
-    if (it != byHostUpper.end() && CompareUpper(Host(entries[*it]), name) == 0) return &entries[*it];
+    if (it != byHostUpper.end() && CompareUpper(Host(entries[*it]), name) == 0 && Ready(entries[*it]))
+      return &entries[*it];
     return nullptr;
   }
 
@@ -257,7 +278,7 @@ struct Folder {
     auto it = std::lower_bound(entries.begin(), entries.end(), host, [this](const HostEntry& e, std::string_view key) {
       return CompareBytes(HostText(e), e.hostLength, key.data(), key.size()) < 0;
     });
-    if (it != entries.end() && Host(*it) == host) return &*it;
+    if (it != entries.end() && Host(*it) == host && Ready(*it)) return &*it;
     return nullptr;
   }
 
@@ -272,6 +293,7 @@ struct Folder {
 
 // Reads a host folder; 0 or the errno of the failure.
 int ReadFolder(const std::string& path, Folder& f) {
+  f.path = path;
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   DIR* d = fdopendir(fd);
@@ -287,7 +309,14 @@ int ReadFolder(const std::string& path, Folder& f) {
     const std::size_t length = std::strlen(name);
     if (length > 255) continue;  // longer than any host file system allows
     HostEntry e;
-    if (!StatEntry(fd, name, e, times)) continue;
+    if (name[0] == '.') {
+      // Hidden whatever else it is: looked at only when a search that
+      // takes hidden entries, or a lookup, reaches it (see Folder::Ready).
+      e.attr = attr::Hidden;
+      e.state = HostEntry::State::Pending;
+    } else if (!StatEntry(fd, name, name, e, times)) {
+      continue;
+    }
     e.hostAt = static_cast<std::uint32_t>(f.names.size());
     e.hostLength = static_cast<std::uint8_t>(length);
     f.names.append(name, length + 1);
@@ -418,7 +447,8 @@ struct HostDos::Impl {
     int fd = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     LocalTimes times;
-    StatEntry(fd, f.HostText(*e), *e, times);
+    e->state = StatEntry(fd, f.HostText(*e), f.HostText(*e), *e, times) ? HostEntry::State::Read
+                                                                        : HostEntry::State::Gone;
     close(fd);
   }
 
@@ -550,7 +580,9 @@ struct HostDos::Impl {
         size = 0;
         name = i == 0 ? "." : "..";
       } else {
-        const HostEntry& e = f->entries[i - first];
+        HostEntry& e = f->entries[i - first];
+        if (e.attr & special & ~fd.searchMask) continue;  // a dot-file not asked for stays unread
+        if (!f->Ready(e)) continue;
         a = e.attr;
         time = e.time;
         size = e.size;

@@ -359,6 +359,44 @@ TEST_F(HostFolder, AttributesSizesAndTimes) {
   EXPECT_EQ(a, attr::Directory);
 }
 
+TEST_F(HostFolder, DotFilesAreLookedAtWhenFirstNeeded) {
+  tmp.Write("d/.profile", "12345");
+  tmp.Write("d/.config/app.ini", "x");
+  tmp.Write("d/.gone", "g");
+  tmp.Write("d/plain.txt", "p");
+  HostDos dos = Make("d");
+  // A search without hidden entries reads the folder, not its dot-files.
+  EXPECT_EQ(Names(dos, "*.*", 0), std::vector<std::string>{"PLAIN.TXT"});
+  const std::int64_t scans = dos.FolderScans();
+  fs::remove(tmp.path() / "d/.gone");
+
+  // Lookups by DOS name, by host name and through a dot-folder.
+  std::uint8_t a = 0;
+  EXPECT_EQ(dos.GetAttributes("PROFIL~1", a), 0);
+  EXPECT_EQ(a, attr::Archive | attr::Hidden);
+  EXPECT_EQ(dos.GetAttributes(".Profile", a), 0);
+  EXPECT_EQ(dos.ExpandPath(".config\\app.ini"), "D:\\D\\CONFIG~1\\APP.INI");
+  const int h = dos.Open(".config/app.ini", OpenMode::ReadOnly);
+  EXPECT_GE(h, 0);
+  dos.Close(h);
+  // What went away before it was looked at is absent to lookups and
+  // searches alike; the rest shows what it is.
+  EXPECT_EQ(dos.GetAttributes(".gone", a), doserr::FileNotFound);
+  EXPECT_EQ(dos.GetAttributes("GONE~1", a), doserr::FileNotFound);
+  std::vector<std::string> all;
+  for (const auto& f : Search(dos, "*.*", 0x37)) {
+    all.push_back(f.name);
+    if (f.name == "PROFIL~1") {
+      EXPECT_EQ(f.size, 5);
+    }
+    if (f.name == "CONFIG~1") {
+      EXPECT_EQ(f.attr, attr::Directory | attr::Hidden);
+    }
+  }
+  EXPECT_EQ(all, (std::vector<std::string>{".", "..", "CONFIG~1", "PROFIL~1", "PLAIN.TXT"}));
+  EXPECT_EQ(dos.FolderScans(), scans + 1);  // the dot-folder; "d" was read once
+}
+
 TEST_F(HostFolder, PathsTakeHostNamesAndGiveDosNames) {
   fs::create_directories(tmp.path() / "src/MyProjects/deep");
   fs::create_directories(tmp.path() / "src/myprojects");  // the same without case: gets an alias
