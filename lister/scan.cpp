@@ -48,6 +48,13 @@ void ScanDirectory(Lister& lister) {
   lister.table.entries.clear();
   lister.table.entryCount = 0;
   lister.volumeLabel.clear();
+  // Room for the whole table at once: it never moves while it fills, and
+  // only the part filled is ever touched.
+  try {
+    lister.table.entries.reserve(static_cast<std::size_t>(FileTable::kCapacity));
+  } catch (const std::bad_alloc&) {
+    // The table then grows as entries come, as far as memory allows.
+  }
 
   ReadVolumeLabel(lister);
 
