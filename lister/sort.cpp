@@ -4,16 +4,38 @@
 // listing shows.
 #include "lister/sort.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace {
 
+// `count` bytes of a name from `at` (at most 8, all within its 12) as a
+// number that orders as the bytes do; the bytes past the name's end read
+// as zero.
+std::uint64_t NameBytes(const ShortString<12>& name, std::size_t at, std::size_t count) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, name.data() + at, count);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  const std::size_t inName = name.size() > at ? name.size() - at : 0;
+  if (inName < 8) v &= ~(~std::uint64_t{0} >> (8 * inName));
+  return v;
+}
+
 // Byte order of unsigned codes; of two names where one begins the other,
-// the shorter comes first.
+// the shorter comes first. Compared 8 bytes, then the last 4, at a time:
+// when those agree up to the end of the shorter name, the shorter name is
+// the beginning of the other (a zero byte read past its end meets a zero
+// byte of the other, or they would differ).
 int CompareNames(const ShortString<12>& a, const ShortString<12>& b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  if (const int c = std::memcmp(a.data(), b.data(), n)) return c;
+  for (const std::size_t at : {std::size_t{0}, std::size_t{8}}) {
+    const std::size_t count = at == 0 ? 8 : 4;
+    const std::uint64_t x = NameBytes(a, at, count);
+    const std::uint64_t y = NameBytes(b, at, count);
+    if (x != y) return x < y ? -1 : 1;
+    if (a.size() <= at + count || b.size() <= at + count) break;
+  }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 

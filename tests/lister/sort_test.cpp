@@ -185,6 +185,37 @@ TEST(Sort, EqualEntriesEndWhereThePartitionLeavesThem) {
   }
 }
 
+TEST(Sort, NamesOfEveryLengthAndByteInByteOrder) {
+  // Names of 0 to 12 bytes sharing long beginnings, with bytes above 127 and
+  // zero bytes, some cut short so that stale bytes lie past their end.
+  std::mt19937 random(99);
+  const std::string bytes = std::string("AB.~\x82\xFF", 6) + std::string(1, '\0');
+  for (int round = 0; round < 40; ++round) {
+    const SortOrder order = round % 2 ? SortOrder::NameDescending : SortOrder::NameAscending;
+    std::vector<FileEntry> entries;
+    for (int k = 0; k < 200; ++k) {
+      std::string name;
+      const int length = static_cast<int>(random() % 13);
+      for (int c = 0; c < length; ++c) name += c < 6 ? 'A' : bytes[random() % bytes.size()];
+      FileEntry e = Entry("ZZZZZZZZZZZZ", 0, static_cast<std::uint32_t>(k));
+      e.name.clear();  // the Z's stay behind the end
+      e.name += name;
+      entries.push_back(e);
+    }
+    auto less = [order](const FileEntry& a, const FileEntry& b) {
+      const int c = a.name.view().compare(b.name.view());  // std::string_view: unsigned bytes
+      return order == SortOrder::NameAscending ? c < 0 : c > 0;
+    };
+    std::vector<FileEntry> expected = entries;
+    int refDepth = 0;
+    ReferenceQuickSort(expected, 0, static_cast<int>(expected.size()) - 1, less, 1, refDepth);
+    SortBench b;
+    b.Fill(entries);
+    b.Sort(order);
+    EXPECT_TRUE(SameRecords(b.lister.table.entries, expected)) << "round " << round;
+  }
+}
+
 TEST(Sort, MembersMoveWithTheirEntriesInArchiveMode) {
   const std::vector<FileEntry> entries = {Entry("C.", 30), Entry("A.", 10), Entry("D.", 40), Entry("B.", 20),
                                           Entry("E.", 10)};
