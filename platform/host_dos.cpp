@@ -157,8 +157,8 @@ std::string LowerAscii(std::string_view s) {
 // the folder's name store.
 struct HostEntry {
   enum class State : std::uint8_t {
+    Pending,  // not looked at yet: only the hidden bit of a dot-file is known
     Read,     // attributes, time and size known
-    Pending,  // a dot-file not looked at yet: only its hidden bit is known
     Gone,     // could not be looked at: seen by no search and no lookup
   };
   std::int64_t size = 0;
@@ -166,7 +166,7 @@ struct HostEntry {
   std::uint32_t hostAt = 0;      // where the host name starts in Folder::names
   std::uint8_t hostLength = 0;   // host names are at most 255 bytes
   std::uint8_t attr = 0;
-  State state = State::Read;
+  State state = State::Pending;
   shortnames::DosName dos;
 };
 
@@ -219,12 +219,24 @@ bool StatEntry(int dirFd, const char* path, const char* host, HostEntry& e, Loca
   return false;
 }
 
-// A host folder as read: flat blocks whatever the number of entries. The
-// orders for lookups by DOS name and by host name without case are made on
-// the first lookup that needs them; a listing walks the entries in order
-// and needs neither.
+// A host folder as read: flat blocks whatever the number of entries. Its
+// names are all read at once (every DOS name depends on all of them), each
+// entry's attributes, time and size only when a search or a lookup reaches
+// it, so that a folder passed through on a path costs no look at every
+// entry. The orders for lookups by DOS name and by host name without case
+// are made on the first lookup that needs them; a listing walks the entries
+// in order and needs neither.
 struct Folder {
+  Folder() = default;
+  ~Folder() {
+    if (fd >= 0) close(fd);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
   std::string path;                // the host folder
+  int fd = -1;                     // the folder, open while it is kept: entries are looked at through it
+  LocalTimes times;
   std::string names;               // every host name, each followed by a NUL
   std::vector<HostEntry> entries;  // byte order of host names
   std::vector<std::uint32_t> byDos, byHostUpper;  // entry numbers in those orders
@@ -234,14 +246,18 @@ struct Folder {
   std::string_view Host(const HostEntry& e) const { return {names.data() + e.hostAt, e.hostLength}; }
   const char* HostText(const HostEntry& e) const { return names.data() + e.hostAt; }
 
-  // Looks at a dot-file when it is first needed; false when the entry
-  // cannot be looked at (it is then treated as absent).
+  // Looks at an entry when it is first needed; false when it cannot be
+  // looked at (it is then treated as absent).
   bool Ready(HostEntry& e) {
     if (e.state == HostEntry::State::Pending) {
-      LocalTimes times;
-      const std::string full = Join(path, Host(e));
-      e.state = StatEntry(AT_FDCWD, full.c_str(), HostText(e), e, times) ? HostEntry::State::Read
-                                                                         : HostEntry::State::Gone;
+      bool found;
+      if (fd >= 0) {
+        found = StatEntry(fd, HostText(e), HostText(e), e, times);
+      } else {
+        const std::string full = Join(path, Host(e));
+        found = StatEntry(AT_FDCWD, full.c_str(), HostText(e), e, times);
+      }
+      e.state = found ? HostEntry::State::Read : HostEntry::State::Gone;
     }
     return e.state == HostEntry::State::Read;
   }
@@ -296,27 +312,25 @@ int ReadFolder(const std::string& path, Folder& f) {
   f.path = path;
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  DIR* d = fdopendir(fd);
+  // The listing reads a copy of the descriptor; the folder keeps its own.
+  const int listFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
   if (!d) {
     int e = errno;
+    if (listFd >= 0) close(listFd);
     close(fd);
     return e;
   }
-  LocalTimes times;
+  f.fd = fd;
   while (dirent* de = readdir(d)) {
     const char* name = de->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     const std::size_t length = std::strlen(name);
     if (length > 255) continue;  // longer than any host file system allows
     HostEntry e;
-    if (name[0] == '.') {
-      // Hidden whatever else it is: looked at only when a search that
-      // takes hidden entries, or a lookup, reaches it (see Folder::Ready).
-      e.attr = attr::Hidden;
-      e.state = HostEntry::State::Pending;
-    } else if (!StatEntry(fd, name, name, e, times)) {
-      continue;
-    }
+    // A dot-file is hidden whatever else it is: a search without hidden
+    // entries passes it by unread.
+    if (name[0] == '.') e.attr = attr::Hidden;
     e.hostAt = static_cast<std::uint32_t>(f.names.size());
     e.hostLength = static_cast<std::uint8_t>(length);
     f.names.append(name, length + 1);
@@ -444,12 +458,8 @@ struct HostDos::Impl {
     Folder& f = *it->second;
     HostEntry* e = f.FindHost(BaseOf(hostPath));
     if (!e) return;
-    int fd = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    LocalTimes times;
-    e->state = StatEntry(fd, f.HostText(*e), f.HostText(*e), *e, times) ? HostEntry::State::Read
-                                                                        : HostEntry::State::Gone;
-    close(fd);
+    e->state = HostEntry::State::Pending;
+    f.Ready(*e);
   }
 
   // The host folder reached from the drive's root through the first `count`
@@ -581,7 +591,7 @@ struct HostDos::Impl {
         name = i == 0 ? "." : "..";
       } else {
         HostEntry& e = f->entries[i - first];
-        if (e.attr & special & ~fd.searchMask) continue;  // a dot-file not asked for stays unread
+        if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
         if (!f->Ready(e)) continue;
         a = e.attr;
         time = e.time;

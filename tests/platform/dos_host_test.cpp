@@ -359,14 +359,19 @@ TEST_F(HostFolder, AttributesSizesAndTimes) {
   EXPECT_EQ(a, attr::Directory);
 }
 
-TEST_F(HostFolder, DotFilesAreLookedAtWhenFirstNeeded) {
+TEST_F(HostFolder, EntriesAreLookedAtWhenFirstNeeded) {
   tmp.Write("d/.profile", "12345");
   tmp.Write("d/.config/app.ini", "x");
   tmp.Write("d/.gone", "g");
+  tmp.Write("d/gone.txt", "g");
   tmp.Write("d/plain.txt", "p");
+  tmp.Write("d/sub/inner.txt", "i");
   HostDos dos = Make("d");
-  // A search without hidden entries reads the folder, not its dot-files.
-  EXPECT_EQ(Names(dos, "*.*", 0), std::vector<std::string>{"PLAIN.TXT"});
+  // Passing through "d" reads its names, not its entries.
+  EXPECT_EQ(Names(dos, "sub\\*.*", 0), std::vector<std::string>{"INNER.TXT"});
+  // A search without hidden entries looks at none of the dot-files.
+  fs::remove(tmp.path() / "d/gone.txt");
+  EXPECT_EQ(Names(dos, "*.*", attr::Directory), (std::vector<std::string>{".", "..", "PLAIN.TXT", "SUB"}));
   const std::int64_t scans = dos.FolderScans();
   fs::remove(tmp.path() / "d/.gone");
 
@@ -380,9 +385,10 @@ TEST_F(HostFolder, DotFilesAreLookedAtWhenFirstNeeded) {
   EXPECT_GE(h, 0);
   dos.Close(h);
   // What went away before it was looked at is absent to lookups and
-  // searches alike; the rest shows what it is.
+  // searches alike (its DOS name stays taken); the rest shows what it is.
   EXPECT_EQ(dos.GetAttributes(".gone", a), doserr::FileNotFound);
   EXPECT_EQ(dos.GetAttributes("GONE~1", a), doserr::FileNotFound);
+  EXPECT_EQ(dos.GetAttributes("gone.txt", a), doserr::FileNotFound);
   std::vector<std::string> all;
   for (const auto& f : Search(dos, "*.*", 0x37)) {
     all.push_back(f.name);
@@ -393,7 +399,7 @@ TEST_F(HostFolder, DotFilesAreLookedAtWhenFirstNeeded) {
       EXPECT_EQ(f.attr, attr::Directory | attr::Hidden);
     }
   }
-  EXPECT_EQ(all, (std::vector<std::string>{".", "..", "CONFIG~1", "PROFIL~1", "PLAIN.TXT"}));
+  EXPECT_EQ(all, (std::vector<std::string>{".", "..", "CONFIG~1", "PROFIL~1", "PLAIN.TXT", "SUB"}));
   EXPECT_EQ(dos.FolderScans(), scans + 1);  // the dot-folder; "d" was read once
 }
 
