@@ -1,7 +1,8 @@
 // DOS services over host folders. Each host folder met is read once into a
 // table of its entries in byte order of their host names, with their DOS
-// names, attributes, times and sizes; searches and name lookups are served
-// from these tables for the rest of the run.
+// names; each entry's attributes, time and size are read when a search or
+// lookup first reaches it. Searches and name lookups are served from these
+// tables for the rest of the run.
 #include "platform/host_dos.h"
 
 #include <dirent.h>
