@@ -11,30 +11,37 @@
 
 namespace {
 
-// `count` bytes of a name from `at` (at most 8, all within its 12) as a
-// number that orders as the bytes do; the bytes past the name's end read
-// as zero.
-std::uint64_t NameBytes(const ShortString<12>& name, std::size_t at, std::size_t count) {
-  std::uint64_t v = 0;
-  std::memcpy(&v, name.data() + at, count);
+// Bytes of a name as numbers that order as the bytes do: 8 from its start,
+// then 4 from its ninth byte (all within its 12), the bytes past the name's
+// end read as zero.
+std::uint64_t FirstEight(const ShortString<12>& name) {
+  std::uint64_t v;
+  std::memcpy(&v, name.data(), sizeof v);
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  const std::size_t inName = name.size() > at ? name.size() - at : 0;
-  if (inName < 8) v &= ~(~std::uint64_t{0} >> (8 * inName));
-  return v;
+  const std::size_t n = name.size();
+  return n >= 8 ? v : v & ~(~std::uint64_t{0} >> (8 * n));
+}
+
+std::uint32_t LastFour(const ShortString<12>& name) {
+  std::uint32_t v;
+  std::memcpy(&v, name.data() + 8, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  const std::size_t n = name.size() - 8;  // 1..4
+  return n >= 4 ? v : v & ~(~std::uint32_t{0} >> (8 * n));
 }
 
 // Byte order of unsigned codes; of two names where one begins the other,
-// the shorter comes first. Compared 8 bytes, then the last 4, at a time:
-// when those agree up to the end of the shorter name, the shorter name is
-// the beginning of the other (a zero byte read past its end meets a zero
-// byte of the other, or they would differ).
+// the shorter comes first. When the bytes compared agree up to the end of
+// the shorter name, it is the beginning of the other: a zero read past its
+// end meets a zero byte of the other, or they would differ.
 int CompareNames(const ShortString<12>& a, const ShortString<12>& b) {
-  for (const std::size_t at : {std::size_t{0}, std::size_t{8}}) {
-    const std::size_t count = at == 0 ? 8 : 4;
-    const std::uint64_t x = NameBytes(a, at, count);
-    const std::uint64_t y = NameBytes(b, at, count);
-    if (x != y) return x < y ? -1 : 1;
-    if (a.size() <= at + count || b.size() <= at + count) break;
+  const std::uint64_t x = FirstEight(a);
+  const std::uint64_t y = FirstEight(b);
+  if (x != y) return x < y ? -1 : 1;
+  if (a.size() > 8 && b.size() > 8) {
+    const std::uint32_t p = LastFour(a);
+    const std::uint32_t q = LastFour(b);
+    if (p != q) return p < q ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
