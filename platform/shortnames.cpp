@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dospath.h"
 
@@ -42,39 +43,39 @@ bool Valid83(std::string_view name) {
   return true;
 }
 
-// The basis name in fixed fields; see BasisName.
+// The basis name in fixed fields; see BasisName. Blanks go wherever they
+// are, so the body starts at the first character that is neither a blank
+// nor a dot; the primary part runs from there to the next dot, the
+// extension from the last dot of the body.
 void Basis(std::string_view hostName, ShortString<8>& primary, ShortString<3>& extension) {
   primary.clear();
   extension.clear();
-  bool started = false;    // past the leading dots
-  bool inPrimary = true;   // before the first dot of the body
-  for (char c : hostName) {
-    char u = dospath::Upper(c);
-    if (u == ' ') continue;  // blanks go, wherever they are
-    if (u != '.' && !ValidChar(u)) u = '_';
-    if (!started) {
-      if (u == '.') continue;
-      started = true;
-    }
-    if (u == '.') {
-      inPrimary = false;
-      extension.clear();  // the extension is what follows the last dot
-      continue;
-    }
-    if (inPrimary)
-      primary += u;
-    else
-      extension += u;
-  }
+  const std::size_t start = hostName.find_first_not_of(" .");
+  if (start == std::string_view::npos) return;
+  auto take = [](char c) {
+    const char u = dospath::Upper(c);
+    return ValidChar(u) ? u : '_';
+  };
+  for (std::size_t i = start; i < hostName.size() && hostName[i] != '.' && primary.size() < 8; ++i)
+    if (hostName[i] != ' ') primary += take(hostName[i]);
+  const std::size_t lastDot = hostName.rfind('.');
+  if (lastDot == std::string_view::npos || lastDot < start) return;
+  for (std::size_t i = lastDot + 1; i < hostName.size() && extension.size() < 3; ++i)
+    if (hostName[i] != ' ') extension += take(hostName[i]);
 }
 
+// Names here are at most 12 bytes: read as two words and mixed.
 std::uint32_t Hash(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, s.data(), s.size() < sizeof bytes ? s.size() : sizeof bytes);
+  std::uint64_t a, b;
+  std::memcpy(&a, bytes, 8);
+  std::memcpy(&b, bytes + 8, 8);
+  std::uint64_t h = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ s.size();
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
 }
 
 // Slots for `count` keys, filled to at most two thirds.
