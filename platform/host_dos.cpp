@@ -345,15 +345,17 @@ int ReadFolder(const std::string& path, Folder& f) {
   // Host name order. Most names differ in their first 8 bytes, compared as
   // one number; names hold no zero byte, so equal prefixes of a name
   // shorter than 8 mean the shorter name comes first.
+  // No entry has been looked at yet, so the size fields hold these numbers
+  // while the entries are sorted, and nothing else is read for most pairs.
   f.names.append(8, '\0');
   const char* text = f.names.data();
+  for (HostEntry& e : f.entries) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
   std::sort(f.entries.begin(), f.entries.end(), [text](const HostEntry& a, const HostEntry& b) {
-    const std::uint64_t pa = Prefix(text + a.hostAt, a.hostLength);
-    const std::uint64_t pb = Prefix(text + b.hostAt, b.hostLength);
-    if (pa != pb) return pa < pb;
+    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
     if (a.hostLength <= 8 || b.hostLength <= 8) return a.hostLength < b.hostLength;
     return CompareBytes(text + a.hostAt + 8, a.hostLength - 8u, text + b.hostAt + 8, b.hostLength - 8u) < 0;
   });
+  for (HostEntry& e : f.entries) e.size = 0;
   shortnames::Assign(
       f.entries.size(), [&f](std::size_t i) { return f.Host(f.entries[i]); },
       [&f](std::size_t i) -> shortnames::DosName& { return f.entries[i].dos; });

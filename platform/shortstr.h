@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,16 @@ class ShortString {
   template <std::size_t M>
   ShortString& operator=(const ShortString<M>& other) { assign(other.view()); return *this; }
 
+  // The text may be a view of this string itself, hence memmove.
   void assign(std::string_view s) {
     len_ = static_cast<std::uint8_t>(s.size() < N ? s.size() : N);
-    for (std::size_t i = 0; i < len_; ++i) data_[i] = s[i];
+    if (len_ > 0) std::memmove(data_.data(), s.data(), len_);
   }
   ShortString& operator+=(std::string_view s) {
-    for (char c : s) {
-      if (len_ >= N) break;
-      data_[len_++] = c;
-    }
+    const std::size_t room = N - len_;
+    const std::size_t n = s.size() < room ? s.size() : room;
+    if (n > 0) std::memmove(data_.data() + len_, s.data(), n);
+    len_ = static_cast<std::uint8_t>(len_ + n);
     return *this;
   }
   ShortString& operator+=(char c) {
