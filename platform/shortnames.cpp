@@ -115,12 +115,13 @@ class NextTails {
  public:
   NextTails() : slots_(16) {}
 
-  std::uint32_t& For(const DosName& basis) {
+  // The number kept for the key; `first` (at least 1) for a new key.
+  std::uint32_t& For(const DosName& basis, std::uint32_t first = 1) {
     if (Slot* slot = Lookup(slots_, basis); slot->next != 0) return slot->next;
     if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
     Slot* slot = Lookup(slots_, basis);
     slot->key = basis;
-    slot->next = 1;
+    slot->next = first;
     ++used_;
     return slot->next;
   }
@@ -183,7 +184,14 @@ void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosN
   }
   if (aliases == 0) return;
 
-  NextTails nextTail;
+  // Two tables of lowest tails. Per basis: the next tail to try for it.
+  // Per alias stem and tail width (the primary part as cut for tails of
+  // that many digits, and the extension): every tail of that width below
+  // the number kept gives a name already taken, so a basis whose stem is
+  // shared with others (".hidden1" and ".hidden2" both make HIDDEN~n)
+  // skips what the others took. Either way the tail found is the lowest
+  // free one from the basis's own start.
+  NextTails nextTail, stemNext;
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
     if (!out.empty()) continue;
@@ -195,21 +203,34 @@ void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosN
     basis += '.';
     basis += extension.view();
     std::uint32_t& n = nextTail.For(basis);
-    for (;; ++n) {
+    for (;;) {
       char tail[16] = {'~'};
       const auto end = std::to_chars(tail + 1, tail + sizeof tail, n).ptr;
       const std::string_view tailText(tail, static_cast<std::size_t>(end - tail));
-      DosName alias(primary.view().substr(0, 8 - std::min<std::size_t>(tailText.size(), 7)));
+      const std::string_view stem = primary.view().substr(0, 8 - std::min<std::size_t>(tailText.size(), 7));
+      std::uint32_t widthStart = 1;  // the lowest tail of this many digits
+      for (std::size_t d = 2; d < tailText.size(); ++d) widthStart *= 10;
+      DosName stemKey;
+      stemKey += static_cast<char>('0' + tailText.size());
+      stemKey += stem;
+      stemKey += '.';
+      stemKey += extension.view();
+      std::uint32_t& below = stemNext.For(stemKey, widthStart);
+      if (n < below) {
+        n = below;  // (it may have more digits, and so another stem: looked at again)
+        continue;
+      }
+      DosName alias(stem);
       alias += tailText;
       if (!extension.empty()) {
         alias += '.';
         alias += extension.view();
       }
       out = alias;
-      if (taken.Claim(i, alias.view())) {
-        ++n;
-        break;
-      }
+      const bool claimed = taken.Claim(i, alias.view());
+      if (n == below) below = n + 1;
+      ++n;
+      if (claimed) break;
     }
   }
 }

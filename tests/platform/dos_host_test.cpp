@@ -219,6 +219,16 @@ std::vector<std::string> PlainAssign(const std::vector<std::string>& hosts) {
 }
 
 TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
+  // A stem shared across tail widths: twelve aliases of ABCDEFGH.TXT run
+  // from ABCDEF~1 to ABCDE~12; a later basis ABCDE still starts at ~1.
+  std::vector<std::string> widths;
+  for (int i = 1; i <= 12; ++i) widths.push_back("ABCDEFGH-" + std::to_string(i) + " x.txt");
+  widths.push_back("abcde.x y.txt");
+  std::sort(widths.begin(), widths.end());
+  const std::vector<std::string> got = shortnames::Assign(widths);
+  EXPECT_EQ(got, PlainAssign(widths));
+  EXPECT_EQ(got.back(), "ABCDE~1.TXT");
+
   // Few letters, so that bases, case variants and aliases clash often; some
   // names look like aliases themselves.
   std::mt19937 rng(11);
