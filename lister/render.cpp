@@ -50,7 +50,10 @@ bool Taken(const ListingState& state, const FileEntry& e) {
 
 bool FitsEntry(const ExtColor& entry, const NameParts& parts) {
   std::size_t length = entry.length > 3 ? 3 : entry.length;
-  if (std::string_view(entry.ext, length) == parts.ext.view()) return true;
+  // Compared in place: this runs for every table entry of every cell.
+  bool same = parts.ext.size() == length;
+  for (std::size_t i = 0; same && i < length; ++i) same = entry.ext[i] == parts.ext[i];
+  if (same) return true;
   return length == 2 && entry.ext[0] == 'M' && entry.ext[1] == 'E' &&
          (parts.name == "READ" || parts.name == "README");
 }
@@ -150,11 +153,24 @@ void AppendKForm(std::string& out, std::int64_t size, bool wide) {
     out += wide ? "k " : "k";
     return;
   }
-  const double m = static_cast<double>(k) / 1024.0;
+  // k / 1024 in whole or tenths, rounded as printf rounds this exact
+  // binary fraction (a tie to the even digit); k is at most 2^53.
   const bool tenths = (k >> 10) < 100;
-  AppendRight(out, FixedText(m, tenths ? 1 : 0), 3);
+  const std::int64_t scaled = tenths ? k * 10 : k;
+  std::int64_t q = scaled >> 10;
+  const std::int64_t rest = scaled & 1023;
+  if (rest > 512 || (rest == 512 && (q & 1) != 0)) ++q;
+  char text[24];
+  char* end = std::to_chars(text, text + sizeof text, tenths ? q / 10 : q).ptr;
+  if (tenths) {
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + q % 10);
+  }
+  AppendRight(out, std::string_view(text, static_cast<std::size_t>(end - text)), 3);
   out += 'M';
-  if (wide && m < (tenths ? 10.0 : 1000.0)) out += ' ';
+  // The same test as on the megabytes themselves: below 10 (tenths) or
+  // 1000 (whole) before rounding.
+  if (wide && k < (tenths ? 10 * 1024 : 1000 * 1024)) out += ' ';
 }
 
 // Date, time and day-half of the 1- and 2-column layouts.

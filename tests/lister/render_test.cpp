@@ -143,6 +143,11 @@ TEST(RenderSizes, ShortFormsInFourAndSevenColumns) {
       {1500000, "1.4M ", "1.4M"},
       {10485760, "10.0M", "10.0M"},      // no blank once M reaches 10
       {104857600, "100M ", "100M"},      // whole megabytes from 100 on
+      // Halves round to the even digit, as printf rounds them.
+      {10747904, "10.2M", "10.2M"},   // K = 10496: 10.25
+      {11272192, "10.8M", "10.8M"},   // K = 11008: 10.75
+      {105381888, "100M ", "100M"},   // K = 102912: 100.5
+      {106430464, "102M ", "102M"},   // K = 103936: 101.5
       {5368709120LL, "5120M", "5120M"},  // 64-bit sizes keep their value
       {std::numeric_limits<std::int64_t>::max(), "8796093022208M", "8796093022208M"},
       {-1, "  0k ", "  0k"},  // never produced by a reader; must not wrap
