@@ -225,9 +225,9 @@ TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
   for (int i = 1; i <= 12; ++i) widths.push_back("ABCDEFGH-" + std::to_string(i) + " x.txt");
   widths.push_back("abcde.x y.txt");
   std::sort(widths.begin(), widths.end());
-  const std::vector<std::string> got = shortnames::Assign(widths);
-  EXPECT_EQ(got, PlainAssign(widths));
-  EXPECT_EQ(got.back(), "ABCDE~1.TXT");
+  const std::vector<std::string> stems = shortnames::Assign(widths);
+  EXPECT_EQ(stems, PlainAssign(widths));
+  EXPECT_EQ(stems.back(), "ABCDE~1.TXT");
 
   // Few letters, so that bases, case variants and aliases clash often; some
   // names look like aliases themselves.
