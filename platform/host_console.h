@@ -118,7 +118,7 @@ class HostConsole : public ScreenConsole {
 
   HostConsoleSetup setup_;
   std::string screenOut_, stdoutOut_;
-  bool screenCr_ = false, stdoutCr_ = false;  // a 13 held back in plain text
+  bool stdoutCr_ = false;  // a 13 held back in plain text
   // Where the terminal's cursor stands, in screen positions; termX_ past
   // the last column while the terminal holds a deferred wrap.
   int termX_ = 1, termY_ = 1;
