@@ -35,15 +35,6 @@ std::size_t ArchiveFile::ReadAt(std::int64_t position, void* buffer, std::size_t
   return got;
 }
 
-std::string PrintableText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = '?';
-  }
-  return out;
-}
-
 std::uint32_t UnixToDosTime(std::uint32_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};

@@ -45,12 +45,6 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-/// The text with every control character (0-31 and 127) replaced by '?',
-/// so that nothing taken from an archive can move the cursor or start an
-/// escape sequence on the terminal. Characters 128-255 are code page 437
-/// graphics and stay.
-std::string PrintableText(std::string_view text);
-
 /// A Unix time (seconds since 1970, UTC) as a packed DOS date and time in
 /// local time, clamped to the DOS range. The time zone is the one the last
 /// tzset() found; the readers call it once per archive.

@@ -9,6 +9,7 @@
 
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
+#include "lister/textout.h"
 #include "lister/descriptions.h"
 
 using archive_io::ArchiveFile;
@@ -45,7 +46,7 @@ std::string CommentDescription(std::string_view comment) {
       text += " \xFE";
     }
   }
-  return archive_io::PrintableText(text);
+  return PrintableText(text);
 }
 
 /// DOS attributes of a member stored on UNIX: read-only without the
@@ -99,7 +100,7 @@ bool ReadArjArchive(Lister& lister, const ShortString<12>& name) {
 
     std::string storedPath(reinterpret_cast<const char*>(rest.data()),
                            std::min(nameLength, kNameKept));
-    SplitPath split = SplitMemberPath(archive_io::PrintableText(storedPath));
+    SplitPath split = SplitMemberPath(PrintableText(storedPath));
     MemberValues values;
     values.name = split.name;
     values.memberDir = split.memberDir;

@@ -12,6 +12,7 @@
 
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
+#include "lister/textout.h"
 
 using archive_io::ArchiveFile;
 using archive_io::Le16;
@@ -37,7 +38,7 @@ MemberValues LzhMember(const std::uint8_t* h, std::string_view storedName) {
   MemberValues values;
   // The stored name is kept whole (its path included) as far as a member
   // name goes; no directory is taken apart from it.
-  values.name = archive_io::PrintableText(storedName.substr(0, 12));
+  values.name = PrintableText(storedName.substr(0, 12));
   values.attr = 0xFF;
   values.size = Le32(h + 11);
   values.packedSize = Le32(h + 7);

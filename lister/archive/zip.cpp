@@ -9,6 +9,7 @@
 
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
+#include "lister/textout.h"
 #include "lister/descriptions.h"
 
 using archive_io::ArchiveFile;
@@ -71,7 +72,7 @@ bool ReadName(ArchiveFile& file, std::int64_t position, std::uint16_t length, st
 
 MemberValues MemberFromPath(const std::string& storedPath) {
   MemberValues values;
-  SplitPath split = SplitMemberPath(archive_io::PrintableText(storedPath));
+  SplitPath split = SplitMemberPath(PrintableText(storedPath));
   values.name = split.name;
   values.memberDir = split.memberDir;
   return values;
@@ -135,7 +136,7 @@ void WalkCentralDirectory(Lister& lister, ArchiveFile& file, std::int64_t positi
         // Filed under the upper-case name: the index is sorted by its bytes and
         // searched upper-cased, so a lower-case name would never be found.
         AddDescription(lister.descriptions, UpperText(values.name.view()),
-                       archive_io::PrintableText(comment));
+                       PrintableText(comment));
       }
     }
     // Every field is unsigned and the fixed part is not empty: the next
