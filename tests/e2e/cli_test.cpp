@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/help_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -14,26 +15,7 @@ using testsupport::ProcessResult;
 using testsupport::RunProcess;
 using testsupport::TempDir;
 
-const char* const kHelpBody[] = {
-    "Usage: PELM [options] [path] [wildcard | extended wildcard]",
-    "Options:",
-    "     /1../9  -  One to Nine column display   /O[:] - Sort by : ",
-    "         /W  -  Wide (5/8 column) display      N - Name",
-    "         /P  -  stop for Pagebreaks            S - Size",
-    "         /T  -  show aTtributes                T - Date/Time",
-    "         /Y  -  auto displaY                   G - Group Sub-dirs",
-    "         /P  -  stop for Pagebreaks          /A[:]{rshad} - Attribute select",
-    "         /T  -  show aTtributes",
-    "         /H  -  show Hidden files            /M - Mono display",
-    "         /B  -  Bare format                  /L - use Lowercase",
-    "         /F  -  Full path names              /C - use upperCase",
-    "         /U  -  sUmmary only                 /J - Justify",
-    "         /Z  -  view ZIP files               /R - Redirect to standard out ",
-    "         /D  -  show 4DOS Descriptions / ZIP/ARJ comments",
-    "",
-    "Options can be preset in the environment variable PELM using the SET command.",
-    "Override switches with a preceding hyphen (-). For example /-P",
-};
+using testsupport::kHelpBody;
 
 // Lines of the output, line ends (CR LF or LF) taken off.
 std::vector<std::string> Lines(const std::string& text) {

@@ -9,30 +9,11 @@
 #include "lister/driver.h"
 #include "platform/memory_console.h"
 #include "platform/memory_dos.h"
+#include "support/help_text.h"
 
 namespace {
 
-// The help screen from its usage line on.
-const char* const kHelpBody[] = {
-    "Usage: PELM [options] [path] [wildcard | extended wildcard]",
-    "Options:",
-    "     /1../9  -  One to Nine column display   /O[:] - Sort by : ",
-    "         /W  -  Wide (5/8 column) display      N - Name",
-    "         /P  -  stop for Pagebreaks            S - Size",
-    "         /T  -  show aTtributes                T - Date/Time",
-    "         /Y  -  auto displaY                   G - Group Sub-dirs",
-    "         /P  -  stop for Pagebreaks          /A[:]{rshad} - Attribute select",
-    "         /T  -  show aTtributes",
-    "         /H  -  show Hidden files            /M - Mono display",
-    "         /B  -  Bare format                  /L - use Lowercase",
-    "         /F  -  Full path names              /C - use upperCase",
-    "         /U  -  sUmmary only                 /J - Justify",
-    "         /Z  -  view ZIP files               /R - Redirect to standard out ",
-    "         /D  -  show 4DOS Descriptions / ZIP/ARJ comments",
-    "",
-    "Options can be preset in the environment variable PELM using the SET command.",
-    "Override switches with a preceding hyphen (-). For example /-P",
-};
+using testsupport::kHelpBody;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
