@@ -13,62 +13,15 @@
 #include <thread>
 
 #include "support/test_support.h"
+#include "support/tmux.h"
 
 namespace fs = std::filesystem;
+using testsupport::ExitCodeIn;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
 namespace {
 
-/// A tmux server of our own, with one window per program run.
-class Tmux {
- public:
-  Tmux() : socket_("pelmora-" + std::to_string(std::random_device{}())) {}
-  ~Tmux() { Command("kill-server"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  /// Starts `script` (a shell script file) in an 80 x 25 window.
-  bool Start(const std::string& name, const fs::path& script) {
-    return Command("new-session -d -x 80 -y 25 -s " + name + " 'sh " + script.string() + "'") == 0;
-  }
-  bool Keys(const std::string& name, const std::string& keys) {
-    return Command("send-keys -t " + name + " " + keys) == 0;
-  }
-  /// The window's text; with `escapes`, its colours as SGR sequences too.
-  std::string Capture(const std::string& name, bool escapes = false) {
-    std::string cmd = Base() + "capture-pane -p " + (escapes ? "-e " : "") + "-t " + name + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
-  /// Waits until the window shows `text`; false when it never does.
-  bool WaitForText(const std::string& name, const std::string& text) {
-    return WaitUntil([&] { return Capture(name).find(text) != std::string::npos; });
-  }
-
-  static bool WaitUntil(const std::function<bool()>& done) {
-    // Generous: the machine may be busy; nothing here measures speed.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-  }
-
- private:
-  std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null "; }
-  int Command(const std::string& args) {
-    return std::system((Base() + args + " >/dev/null 2>&1").c_str());
-  }
-  std::string socket_;
-};
 
 /// A script that runs a command in `dir` on a 16-colour terminal, notes its
 /// exit code in `dir`/rc, and keeps the window open for a last look.
@@ -81,14 +34,6 @@ fs::path Script(const TempDir& tmp, const std::string& name, const fs::path& dir
                                      "'\nsleep 120\n");
 }
 
-std::string ExitCodeIn(const fs::path& dir) {
-  std::string rc;
-  Tmux::WaitUntil([&] {
-    rc = fs::exists(dir / "rc") ? ReadFile(dir / "rc") : "";
-    return !rc.empty() && rc.back() == '\n';
-  });
-  return rc;
-}
 
 /// Offset of the colour block's marker length byte in a lister file.
 std::size_t BlockOffset(const std::string& exe) {
@@ -107,7 +52,7 @@ struct Workbench {
   TempDir tmp;
   fs::path work;
   std::string original;
-  Tmux tmux;
+  testsupport::Tmux tmux;
 };
 
 /// The SGR sequence in force where `name` first shows on a captured screen.

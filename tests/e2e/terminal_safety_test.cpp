@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/tmux.h"
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -180,57 +181,6 @@ TEST(TerminalSafety, HostileNamesAndCommentsReachStandardOutputAsText) {
 
 // --- On a terminal ----------------------------------------------------------------
 
-/// A tmux server of our own with one window, "w".
-class Terminal {
- public:
-  Terminal() : socket_("pelm-safety-" + std::to_string(std::random_device{}())) {}
-  ~Terminal() { Command("kill-server"); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  bool Start(const fs::path& script) {
-    return Command("new-session -d -x 80 -y 25 -s w 'sh " + script.string() + "'") == 0;
-  }
-  /// Everything written to the window from now on goes to `file` as well.
-  bool Record(const fs::path& file) { return Command("pipe-pane -o -t w 'cat > " + file.string() + "'") == 0; }
-  bool Keys(const std::string& keys) { return Command("send-keys -t w " + keys) == 0; }
-  /// The window's text; with `history`, the lines scrolled off it too.
-  std::string Capture(bool escapes = false, bool history = false) {
-    return Output("capture-pane -p " + std::string(escapes ? "-e " : "") + (history ? "-S - " : "") + "-t w");
-  }
-  std::string Format(const std::string& format) {
-    std::string s = Output("display-message -p -t w '" + format + "'");
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-  }
-  bool WaitForText(const std::string& text) {
-    return WaitUntil([&] { return Capture().find(text) != std::string::npos; });
-  }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    // Generous: the machine may be busy; nothing here measures speed.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < giveUp) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-  }
-
- private:
-  std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null "; }
-  int Command(const std::string& args) { return std::system((Base() + args + " >/dev/null 2>&1").c_str()); }
-  std::string Output(const std::string& args) {
-    std::string out;
-    if (FILE* p = popen((Base() + args + " 2>/dev/null").c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
-  std::string socket_;
-};
 
 class TerminalSafetyTmux : public ::testing::Test {
  protected:
@@ -252,14 +202,14 @@ class TerminalSafetyTmux : public ::testing::Test {
                   "while [ ! -f go ]; do sleep 0.05; done\n"
                   "echo BEFORE-RUN\nstty -g > before\n" +
                       command + "\necho $? > rc.tmp\nstty -g > after\nprintf 'MARK\\n'\nmv rc.tmp rc\nsleep 120\n");
-    ASSERT_TRUE(term.Start(script));
-    ASSERT_TRUE(term.Record(tmp.path() / "raw"));
+    ASSERT_TRUE(term.Start("w", script));
+    ASSERT_TRUE(term.Record("w", tmp.path() / "raw"));
     tmp.Write("work/go", "");
   }
 
   std::string ExitCode() {
     std::string rc;
-    Terminal::WaitUntil([&] {
+    testsupport::Tmux::WaitUntil([&] {
       rc = fs::exists(work / "rc") ? ReadFile(work / "rc") : "";
       return !rc.empty() && rc.back() == '\n';
     });
@@ -269,12 +219,12 @@ class TerminalSafetyTmux : public ::testing::Test {
   /// Terminal modes as before, main screen, cursor visible, no colour left
   /// on, the line before the run still there, the window title untouched.
   void ExpectTerminalAsFound() {
-    ASSERT_TRUE(term.WaitForText("MARK")) << term.Capture();
+    ASSERT_TRUE(term.WaitForText("w", "MARK")) << term.Capture("w");
     const std::string before = ReadFile(work / "before"), after = ReadFile(work / "after");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(before, after) << "terminal modes changed";
-    EXPECT_EQ(term.Format("#{alternate_on} #{cursor_flag}"), "0 1") << "alternate screen on, or cursor hidden";
-    const std::string screen = term.Capture(true);
+    EXPECT_EQ(term.Format("w", "#{alternate_on} #{cursor_flag}"), "0 1") << "alternate screen on, or cursor hidden";
+    const std::string screen = term.Capture("w", true);
     const std::size_t mark = screen.find("MARK");
     ASSERT_NE(mark, std::string::npos);
     const std::size_t sgr = screen.rfind("\x1b[", mark);
@@ -283,13 +233,13 @@ class TerminalSafetyTmux : public ::testing::Test {
       EXPECT_TRUE(last == "\x1b[0m" || last == "\x1b[m" || last == "\x1b[39m" || last == "\x1b[49m")
           << "colours left on: " << last.substr(1);
     }
-    EXPECT_NE(term.Capture(false, true).find("BEFORE-RUN"), std::string::npos) << "the screen was cleared";
-    EXPECT_EQ(term.Format("#{pane_title}").find("PWNED"), std::string::npos);
+    EXPECT_NE(term.Capture("w", false, true).find("BEFORE-RUN"), std::string::npos) << "the screen was cleared";
+    EXPECT_EQ(term.Format("w", "#{pane_title}").find("PWNED"), std::string::npos);
   }
 
   TempDir tmp;
   fs::path work;
-  Terminal term;
+  testsupport::Tmux term{"pelm-safety"};
 };
 
 /// Empty when every escape sequence in what was sent to the terminal is
@@ -334,7 +284,7 @@ std::string ForeignSequences(const std::string& raw) {
 TEST_F(TerminalSafetyTmux, HostileListingSendsNoSequenceOfItsOwn) {
   MakeHostileFolder(work);
   Run("'" + std::string(PELMORA_PELM_EXE) + "' /Z /D /1 /-P");
-  EXPECT_EQ(ExitCode(), "0\n") << term.Capture();
+  EXPECT_EQ(ExitCode(), "0\n") << term.Capture("w");
   ExpectTerminalAsFound();
 
   const std::string raw = ReadFile(tmp.path() / "raw");
@@ -366,12 +316,12 @@ TEST_P(HuesmithExit, LeavesTheTerminalAsFound) {
   const std::string original = ReadFile(work / "pelm");
 
   Run("sh -c 'echo $$ > pid; exec ./huesmith ./pelm'");
-  ASSERT_TRUE(term.WaitForText("F10 Save")) << term.Capture();
-  EXPECT_EQ(term.Format("#{alternate_on}"), "1");
-  ASSERT_TRUE(term.Keys("F2"));  // a change, never saved
+  ASSERT_TRUE(term.WaitForText("w", "F10 Save")) << term.Capture("w");
+  EXPECT_EQ(term.Format("w", "#{alternate_on}"), "1");
+  ASSERT_TRUE(term.Keys("w", "F2"));  // a change, never saved
   std::string expected;
   if (way == "CtrlC") {
-    ASSERT_TRUE(term.Keys("C-c"));
+    ASSERT_TRUE(term.Keys("w", "C-c"));
     expected = "255\n";
   } else if (way == "SIGTERM") {
     const int pid = std::atoi(ReadFile(work / "pid").c_str());
@@ -379,15 +329,15 @@ TEST_P(HuesmithExit, LeavesTheTerminalAsFound) {
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     expected = std::to_string(128 + SIGTERM) + "\n";
   } else {
-    ASSERT_TRUE(term.Keys("F5"));
-    ASSERT_TRUE(term.WaitForText("Enter file to LOAD")) << term.Capture();
-    ASSERT_TRUE(term.Keys("bad.exe Enter"));
+    ASSERT_TRUE(term.Keys("w", "F5"));
+    ASSERT_TRUE(term.WaitForText("w", "Enter file to LOAD")) << term.Capture("w");
+    ASSERT_TRUE(term.Keys("w", "bad.exe Enter"));
     expected = "1\n";
   }
-  EXPECT_EQ(ExitCode(), expected) << term.Capture();
+  EXPECT_EQ(ExitCode(), expected) << term.Capture("w");
   ExpectTerminalAsFound();
   if (way == "Fatal") {
-    EXPECT_NE(term.Capture().find("Error:  BAD.EXE  corrupt!"), std::string::npos) << term.Capture();
+    EXPECT_NE(term.Capture("w").find("Error:  BAD.EXE  corrupt!"), std::string::npos) << term.Capture("w");
   }
   EXPECT_TRUE(ReadFile(work / "pelm") == original) << "the lister changed";
   EXPECT_EQ(ForeignSequences(ReadFile(tmp.path() / "raw")), "");

@@ -22,8 +22,11 @@
 #include "platform/host_console.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "support/tmux.h"
 
 namespace fs = std::filesystem;
+using testsupport::ColoursAt;
+using testsupport::Colours;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
@@ -112,96 +115,9 @@ int PlayScript(Console& con, std::string_view name) {
 
 // --- A terminal to run programs in.
 
-class Terminal {
- public:
-  Terminal() : socket_("pelm-console-" + std::to_string(std::random_device{}())) {}
-  ~Terminal() { Command("kill-server"); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  bool Start(const fs::path& script) {
-    return Command("new-session -d -x 80 -y 25 -s w 'sh " + script.string() + "'") == 0;
-  }
-  bool Keys(const std::string& keys) { return Command("send-keys -t w " + keys) == 0; }
-  std::string Capture(bool escapes = false) {
-    return Output("capture-pane -p " + std::string(escapes ? "-e " : "") + "-t w");
-  }
-  /// "alternate-screen cursor-visible", e.g. "0 1".
-  std::string Modes() {
-    std::string s = Output("display-message -p -t w '#{alternate_on} #{cursor_flag}'");
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-  }
-  bool WaitForText(const std::string& text) {
-    return WaitUntil([&] { return Capture().find(text) != std::string::npos; });
-  }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    // Generous: the machine may be busy; nothing here measures speed.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < giveUp) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-  }
-
- private:
-  std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null "; }
-  int Command(const std::string& args) {
-    return std::system((Base() + args + " >/dev/null 2>&1").c_str());
-  }
-  std::string Output(const std::string& args) {
-    std::string out;
-    if (FILE* p = popen((Base() + args + " 2>/dev/null").c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
-    return out;
-  }
-  std::string socket_;
-};
 
 // The colours in force where `text` first shows in a capture with escapes:
 // foreground and background in terminal numbering, -1 for the default.
-struct Colours {
-  int fg = -1, bg = -1;
-  bool bold = false;
-};
-bool ColoursAt(const std::string& screen, const std::string& text, Colours& found) {
-  Colours now;
-  for (std::size_t i = 0; i < screen.size();) {
-    if (screen.compare(i, text.size(), text) == 0) {
-      found = now;
-      return true;
-    }
-    if (screen[i] == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
-      std::size_t end = screen.find('m', i);
-      if (end == std::string::npos) break;
-      std::string number;
-      for (std::size_t k = i + 2; k <= end; ++k) {
-        if (screen[k] != ';' && screen[k] != 'm') {
-          number += screen[k];
-          continue;
-        }
-        int c = number.empty() ? 0 : std::atoi(number.c_str());
-        number.clear();
-        if (c == 0) now = Colours{};
-        else if (c == 1) now.bold = true;
-        else if (c >= 30 && c <= 37) now.fg = c - 30;
-        else if (c == 39) now.fg = -1;
-        else if (c >= 40 && c <= 47) now.bg = c - 40;
-        else if (c == 49) now.bg = -1;
-        else if (c >= 90 && c <= 97) now.fg = c - 90 + 8;
-      }
-      i = end + 1;
-      continue;
-    }
-    ++i;
-  }
-  return false;
-}
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -224,7 +140,7 @@ class TerminalTest : public ::testing::Test {
                                 env + "\nstty -g > before\n" + command +
                                 "\necho $? > rc.tmp\nstty -g > after\nprintf 'MARK\\n'\n"
                                 "mv rc.tmp rc\nsleep 120\n");
-    ASSERT_TRUE(term.Start(script));
+    ASSERT_TRUE(term.Start("w", script));
   }
   void RunScript(const std::string& name, const std::string& env = "") {
     Run("PELMORA_CONSOLE_SCRIPT=" + name + " '" + SelfPath() + "'", env);
@@ -233,7 +149,7 @@ class TerminalTest : public ::testing::Test {
 
   std::string ExitCode() {
     std::string rc;
-    Terminal::WaitUntil([&] {
+    testsupport::Tmux::WaitUntil([&] {
       rc = fs::exists(work / "rc") ? ReadFile(work / "rc") : "";
       return !rc.empty() && rc.back() == '\n';
     });
@@ -242,20 +158,20 @@ class TerminalTest : public ::testing::Test {
 
   // The checks of a terminal left as found, once the program has ended.
   void ExpectTerminalAsFound() {
-    ASSERT_TRUE(term.WaitForText("MARK")) << term.Capture();
+    ASSERT_TRUE(term.WaitForText("w", "MARK")) << term.Capture("w");
     std::string before = ReadFile(work / "before"), after = ReadFile(work / "after");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(before, after) << "terminal modes changed";
-    EXPECT_EQ(term.Modes(), "0 1") << "alternate screen on, or cursor hidden";
+    EXPECT_EQ(term.Format("w", "#{alternate_on} #{cursor_flag}"), "0 1") << "alternate screen on, or cursor hidden";
     Colours mark;
-    ASSERT_TRUE(ColoursAt(term.Capture(true), "MARK", mark));
+    ASSERT_TRUE(ColoursAt(term.Capture("w", true), "MARK", mark));
     EXPECT_EQ(mark.fg, -1) << "colours left on";
     EXPECT_EQ(mark.bg, -1) << "colours left on";
   }
 
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    std::string screen = term.Capture();
+    std::string screen = term.Capture("w");
     std::size_t at = 0;
     for (std::size_t nl; (nl = screen.find('\n', at)) != std::string::npos; at = nl + 1)
       lines.push_back(screen.substr(at, nl - at));
@@ -264,7 +180,7 @@ class TerminalTest : public ::testing::Test {
 
   TempDir tmp;
   fs::path work;
-  Terminal term;
+  testsupport::Tmux term{"pelm-console"};
 };
 
 // --- The terminal left as found.
@@ -282,13 +198,13 @@ TEST_P(PageStopExit, LeavesTheTerminalAsFound) {
   const std::string way = GetParam();
   for (int i = 0; i < 60; ++i) tmp.Write("work/f" + std::to_string(i) + ".dat", "x");
   Run("sh -c 'echo $$ > pid; exec \"$0\" /1 /P' '" + std::string(PELMORA_PELM_EXE) + "'");
-  ASSERT_TRUE(term.WaitForText("Press any key to continue")) << term.Capture();
+  ASSERT_TRUE(term.WaitForText("w", "Press any key to continue")) << term.Capture("w");
   std::string expected;
   if (way == "Esc") {
-    ASSERT_TRUE(term.Keys("Escape"));
+    ASSERT_TRUE(term.Keys("w", "Escape"));
     expected = "0\n";
   } else if (way == "Ctrl-C") {
-    ASSERT_TRUE(term.Keys("C-c"));
+    ASSERT_TRUE(term.Keys("w", "C-c"));
     expected = "255\n";
   } else {
     int pid = std::atoi(ReadFile(work / "pid").c_str());
@@ -296,12 +212,12 @@ TEST_P(PageStopExit, LeavesTheTerminalAsFound) {
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     expected = std::to_string(128 + SIGTERM) + "\n";
   }
-  EXPECT_EQ(ExitCode(), expected) << term.Capture();
+  EXPECT_EQ(ExitCode(), expected) << term.Capture("w");
   ExpectTerminalAsFound();
   if (way == "Ctrl-C") {
-    EXPECT_NE(term.Capture().find("continue ...   ^C"), std::string::npos) << term.Capture();
+    EXPECT_NE(term.Capture("w").find("continue ...   ^C"), std::string::npos) << term.Capture("w");
   }
-  EXPECT_EQ(term.Capture().find(") free"), std::string::npos) << "the run went on";
+  EXPECT_EQ(term.Capture("w").find(") free"), std::string::npos) << "the run went on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PageStopExit, ::testing::Values("Esc", "Ctrl-C", "SIGTERM"),
@@ -313,26 +229,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, PageStopExit, ::testing::Values("Esc", "Ctrl-C", 
 
 TEST_F(TerminalTest, CtrlCWhileWritingEndsWith255AndRestores) {
   RunScript("busy");
-  ASSERT_TRUE(term.WaitForText("line 5")) << term.Capture();
-  ASSERT_TRUE(term.Keys("C-c"));
-  EXPECT_EQ(ExitCode(), "255\n") << term.Capture();
+  ASSERT_TRUE(term.WaitForText("w", "line 5")) << term.Capture("w");
+  ASSERT_TRUE(term.Keys("w", "C-c"));
+  EXPECT_EQ(ExitCode(), "255\n") << term.Capture("w");
   ExpectTerminalAsFound();
-  EXPECT_NE(term.Capture().find("^C"), std::string::npos) << term.Capture();
+  EXPECT_NE(term.Capture("w").find("^C"), std::string::npos) << term.Capture("w");
 }
 
 TEST_F(TerminalTest, FatalErrorLeavesTheFullScreenFirst) {
   RunScript("fullscreen-fatal");
-  ASSERT_TRUE(term.WaitForText("FULL-SCREEN")) << term.Capture();
-  EXPECT_EQ(term.Modes(), "1 1");
-  EXPECT_EQ(term.Capture().find("before-full"), std::string::npos) << "not on the alternate screen";
+  ASSERT_TRUE(term.WaitForText("w", "FULL-SCREEN")) << term.Capture("w");
+  EXPECT_EQ(term.Format("w", "#{alternate_on} #{cursor_flag}"), "1 1");
+  EXPECT_EQ(term.Capture("w").find("before-full"), std::string::npos) << "not on the alternate screen";
   Colours cell;
-  ASSERT_TRUE(ColoursAt(term.Capture(true), "FULL-SCREEN", cell));
+  ASSERT_TRUE(ColoursAt(term.Capture("w", true), "FULL-SCREEN", cell));
   EXPECT_EQ(cell.fg, 11);  // yellow (DOS 14) on red (DOS 4)
   EXPECT_EQ(cell.bg, 1);
-  ASSERT_TRUE(term.Keys("x"));
+  ASSERT_TRUE(term.Keys("w", "x"));
   EXPECT_EQ(ExitCode(), "1\n");
   ExpectTerminalAsFound();
-  std::string screen = term.Capture();
+  std::string screen = term.Capture("w");
   EXPECT_NE(screen.find("before-full"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Error:  fatal after full screen"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("FULL-SCREEN"), std::string::npos) << screen;
@@ -340,9 +256,9 @@ TEST_F(TerminalTest, FatalErrorLeavesTheFullScreenFirst) {
 
 TEST_F(TerminalTest, HiddenCursorComesBack) {
   RunScript("hidden-cursor");
-  ASSERT_TRUE(term.WaitForText("hidden")) << term.Capture();
-  EXPECT_EQ(term.Modes(), "0 0");
-  ASSERT_TRUE(term.Keys("Enter"));
+  ASSERT_TRUE(term.WaitForText("w", "hidden")) << term.Capture("w");
+  EXPECT_EQ(term.Format("w", "#{alternate_on} #{cursor_flag}"), "0 0");
+  ASSERT_TRUE(term.Keys("w", "Enter"));
   EXPECT_EQ(ExitCode(), "0\n");
   ExpectTerminalAsFound();
 }
@@ -355,7 +271,7 @@ TEST_F(TerminalTest, AFullRowMovesTheCursorOnAtOnce) {
   ExpectTerminalAsFound();
   std::vector<std::string> lines = Lines();
   auto start = std::find(lines.begin(), lines.end(), "start");
-  ASSERT_NE(start, lines.end()) << term.Capture();
+  ASSERT_NE(start, lines.end()) << term.Capture("w");
   ASSERT_GE(lines.end() - start, 6);
   EXPECT_EQ(start[1], std::string(80, 'x'));
   EXPECT_EQ(start[2], "");  // the line end after the full row
@@ -368,7 +284,7 @@ TEST_F(TerminalTest, DataBytesShowAsGlyphsAndNeverControlTheTerminal) {
   RunScript("glyphs");
   EXPECT_EQ(ExitCode(), "0\n");
   ExpectTerminalAsFound();
-  std::string screen = term.Capture();
+  std::string screen = term.Capture("w");
   EXPECT_NE(screen.find("start"), std::string::npos) << "the screen was cleared";
   EXPECT_NE(screen.find("G:☺←[2J♫░¢←]0;t←\\|"), std::string::npos) << screen;
 }
@@ -378,10 +294,10 @@ TEST_F(TerminalTest, AttributesShowAsColoursUnlessNoColorIsSet) {
   EXPECT_EQ(ExitCode(), "0\n");
   ExpectTerminalAsFound();
   Colours c;
-  ASSERT_TRUE(ColoursAt(term.Capture(true), "YELLOW-ON-BLUE", c));
+  ASSERT_TRUE(ColoursAt(term.Capture("w", true), "YELLOW-ON-BLUE", c));
   EXPECT_TRUE(c.fg == 11 || (c.fg == 3 && c.bold)) << c.fg;
   EXPECT_EQ(c.bg, 4);
-  ASSERT_TRUE(ColoursAt(term.Capture(true), " plain", c));
+  ASSERT_TRUE(ColoursAt(term.Capture("w", true), " plain", c));
   EXPECT_EQ(c.fg, -1);
   EXPECT_EQ(c.bg, -1);
 }
@@ -391,23 +307,23 @@ TEST_F(TerminalTest, NoColorSendsNoColour) {
   EXPECT_EQ(ExitCode(), "0\n");
   ExpectTerminalAsFound();
   Colours c;
-  ASSERT_TRUE(ColoursAt(term.Capture(true), "YELLOW-ON-BLUE", c));
+  ASSERT_TRUE(ColoursAt(term.Capture("w", true), "YELLOW-ON-BLUE", c));
   EXPECT_EQ(c.fg, -1);
   EXPECT_EQ(c.bg, -1);
 }
 
 TEST_F(TerminalTest, KeysFromTheTerminalGiveDosCodes) {
   RunScript("keys");
-  ASSERT_TRUE(term.WaitForText("ready")) << term.Capture();
-  ASSERT_TRUE(term.Keys("Up F1 NPage C-PPage C-NPage BTab Home End IC DC F5 F10 a Enter C-s"));
-  ASSERT_TRUE(term.WaitForText("13 19")) << term.Capture();
-  ASSERT_TRUE(term.Keys("Escape"));
+  ASSERT_TRUE(term.WaitForText("w", "ready")) << term.Capture("w");
+  ASSERT_TRUE(term.Keys("w", "Up F1 NPage C-PPage C-NPage BTab Home End IC DC F5 F10 a Enter C-s"));
+  ASSERT_TRUE(term.WaitForText("w", "13 19")) << term.Capture("w");
+  ASSERT_TRUE(term.Keys("w", "Escape"));
   EXPECT_EQ(ExitCode(), "0\n");
   ExpectTerminalAsFound();
-  EXPECT_NE(term.Capture().find("0 72 0 59 0 81 0 132 0 118 0 15 0 71 0 79 0 82 0 83 0 63 0 68 "
+  EXPECT_NE(term.Capture("w").find("0 72 0 59 0 81 0 132 0 118 0 15 0 71 0 79 0 82 0 83 0 63 0 68 "
                                 "97 13 19 27\n"),
             std::string::npos)
-      << term.Capture();
+      << term.Capture("w");
 }
 
 }  // namespace
