@@ -411,6 +411,22 @@ struct HostDos::Impl {
     return nullptr;
   }
 
+  // The file-system figures of a drive's host folder; false (the error
+  // noted) when the drive is invalid, not ready or the figures cannot be read.
+  bool DriveFigures(int drive, struct statvfs& vfs) {
+    const Drive* d = nullptr;
+    int err = (drive < 1 || drive > 26) ? doserr::InvalidDrive : Check(static_cast<char>('A' + drive - 1), d);
+    if (err) {
+      Fail(err);
+      return false;
+    }
+    if (statvfs(d->root.c_str(), &vfs) != 0) {
+      FailErrno(errno);
+      return false;
+    }
+    return true;
+  }
+
   // 0 when the drive can be used, 15 when no folder is mapped to it, 21 when
   // its folder is missing, not a folder or cannot be read.
   int Check(char letter, const Drive*& drive) const {
@@ -772,47 +788,20 @@ int HostDos::FindNext(FindData& fd) {
 }
 
 std::int64_t HostDos::DiskFree(int drive) {
-  const Drive* d = nullptr;
-  int err = (drive < 1 || drive > 26) ? doserr::InvalidDrive : impl_->Check(static_cast<char>('A' + drive - 1), d);
-  if (err) {
-    impl_->Fail(err);
-    return -1;
-  }
   struct statvfs vfs;
-  if (statvfs(d->root.c_str(), &vfs) != 0) {
-    impl_->FailErrno(errno);
-    return -1;
-  }
+  if (!impl_->DriveFigures(drive, vfs)) return -1;
   return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 std::int64_t HostDos::DiskSize(int drive) {
-  const Drive* d = nullptr;
-  int err = (drive < 1 || drive > 26) ? doserr::InvalidDrive : impl_->Check(static_cast<char>('A' + drive - 1), d);
-  if (err) {
-    impl_->Fail(err);
-    return -1;
-  }
   struct statvfs vfs;
-  if (statvfs(d->root.c_str(), &vfs) != 0) {
-    impl_->FailErrno(errno);
-    return -1;
-  }
+  if (!impl_->DriveFigures(drive, vfs)) return -1;
   return static_cast<std::int64_t>(vfs.f_blocks) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 bool HostDos::GetAllocationInfo(int drive, AllocationInfo& info) {
-  const Drive* d = nullptr;
-  int err = (drive < 1 || drive > 26) ? doserr::InvalidDrive : impl_->Check(static_cast<char>('A' + drive - 1), d);
-  if (err) {
-    impl_->Fail(err);
-    return false;
-  }
   struct statvfs vfs;
-  if (statvfs(d->root.c_str(), &vfs) != 0) {
-    impl_->FailErrno(errno);
-    return false;
-  }
+  if (!impl_->DriveFigures(drive, vfs)) return false;
   info.bytesPerSector = 512;
   info.sectorsPerCluster = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(vfs.f_frsize / 512));
   return true;
