@@ -5,7 +5,7 @@
 //
 // Text is code page 437: every byte is one character cell.
 //
-// Two implementations: HostConsole (the controlling terminal, host_console.h)
+// Implementations: PosixConsole (the terminal of a POSIX host, posix_console.h)
 // and MemoryConsole (a virtual screen with scripted keys, memory_console.h).
 #pragma once
 

@@ -2,8 +2,8 @@
 // searches over drives, disk figures, attributes, file handles, rename,
 // environment, parameters, path expansion and termination.
 //
-// Two implementations: HostDos (drives mapped onto host folders, see
-// host_dos.h) and MemoryDos (drives held in memory for tests, memory_dos.h).
+// Implementations: PosixDos (drives mapped onto folders of a POSIX system,
+// posix_dos.h) and MemoryDos (drives held in memory for tests, memory_dos.h).
 #pragma once
 
 #include <array>
@@ -25,6 +25,12 @@ inline constexpr std::uint8_t Archive = 0x20;
 }  // namespace attr
 
 // DOS extended error codes used by the platform.
+//
+// How a call reports failure: it notes the code as the one ExtendedError
+// gives back, then returns it (calls that return a status), -1 (calls that
+// return a handle, a count, a position or a size) or false. Inside an
+// implementation a step that can fail returns the code, 0 for success, and
+// hands its result back through a reference.
 namespace doserr {
 inline constexpr int None = 0;
 inline constexpr int InvalidFunction = 1;
@@ -36,11 +42,14 @@ inline constexpr int InvalidHandle = 6;
 inline constexpr int InsufficientMemory = 8;
 inline constexpr int InvalidAccess = 12;
 inline constexpr int InvalidDrive = 15;
+inline constexpr int NotSameDevice = 17;
 inline constexpr int NoMoreFiles = 18;
 inline constexpr int WriteProtected = 19;
 inline constexpr int DriveNotReady = 21;
+inline constexpr int WriteFault = 29;
 inline constexpr int GeneralFault = 31;
 inline constexpr int SharingViolation = 32;
+inline constexpr int DiskFull = 39;
 inline constexpr int FileExists = 80;
 }  // namespace doserr
 

@@ -427,7 +427,7 @@ int MemoryDos::Rename(std::string_view oldPath, std::string_view newPath) {
   std::string from = impl_->Expand(oldPath);
   std::string to = impl_->Expand(newPath);
   if (int err = impl_->DriveStatus(from[0])) return impl_->Fail(err);
-  if (from[0] != to[0]) return impl_->Fail(17);  // not the same device
+  if (from[0] != to[0]) return impl_->Fail(doserr::NotSameDevice);
   if (dospath::HasWildcard(from) || dospath::HasWildcard(to)) return impl_->Fail(doserr::FileNotFound);
   int code = 0;
   std::string fromDir;

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host_console.h"
+#include "platform/posix_console.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
@@ -107,7 +107,7 @@ int PlayScript(Console& con, std::string_view name) {
   const char* script = std::getenv("PELMORA_CONSOLE_SCRIPT");
   if (script == nullptr) return false;
   int code = RunProgram([&] {
-    HostConsole con(DetectHostConsole());
+    PosixConsole con(DetectPosixConsole());
     return PlayScript(con, script);
   });
   std::_Exit(code);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "colorsetup/colortool.h"
-#include "platform/host_dos.h"
+#include "platform/posix_dos.h"
 #include "shellpatch/shellfix.h"
 #include "support/test_support.h"
 #include "tools/tool_test_support.h"
@@ -389,7 +389,7 @@ TEST(FileSafety, HuesmithFailingAnywhereLeavesTheFileWholeOrSaved) {
 TEST(FileSafety, RealFilesKeepTheirLengthAndPermissions) {
   testsupport::TempDir dir;
   std::mt19937 rng(kSeed + 4);
-  HostDos dos({}, "C=" + dir.path().string(), dir.path().string());
+  PosixDos dos({}, "C=" + dir.path().string(), dir.path().string());
   MemoryConsole con;
   ToolContext t(dos, con);
   for (int trial = 0; trial < 8; ++trial) {

@@ -10,7 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/host_console.h"
+#include "platform/posix_console.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ int KeyPipe(const std::string& bytes) {
   return p[0];
 }
 
-HostConsoleSetup Plain(const Capture& out, int keyFd = -1) {
-  HostConsoleSetup s;
+PosixConsoleSetup Plain(const Capture& out, int keyFd = -1) {
+  PosixConsoleSetup s;
   s.screenFd = s.stdoutFd = out.fd();
   s.keyFd = keyFd;
   s.terminal = false;
@@ -52,8 +52,8 @@ HostConsoleSetup Plain(const Capture& out, int keyFd = -1) {
   return s;
 }
 
-HostConsoleSetup Terminal(const Capture& screen, const Capture& out, int keyFd = -1) {
-  HostConsoleSetup s;
+PosixConsoleSetup Terminal(const Capture& screen, const Capture& out, int keyFd = -1) {
+  PosixConsoleSetup s;
   s.screenFd = screen.fd();
   s.stdoutFd = out.fd();
   s.keyFd = keyFd;
@@ -73,10 +73,10 @@ int ExitCodeOf(F&& body) {
   return -1;
 }
 
-TEST(HostConsolePlain, TextGoesOutAsGlyphsWithUnixLineEndsAndNothingElse) {
+TEST(PosixConsolePlain, TextGoesOutAsGlyphsWithUnixLineEndsAndNothingElse) {
   Capture out;
   {
-    HostConsole con(Plain(out));
+    PosixConsole con(Plain(out));
     EXPECT_FALSE(con.OnTerminal());
     con.SetAttribute(0x1E);
     con.WriteLine("abcdefghijKL");  // longer than a row: no line break is added
@@ -91,10 +91,10 @@ TEST(HostConsolePlain, TextGoesOutAsGlyphsWithUnixLineEndsAndNothingElse) {
                             Cp437ToUtf8("\x7f\xb0") + "x\ry\r\nz\a\b");
 }
 
-TEST(HostConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
+TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
   Capture out;
   {
-    HostConsole con(Plain(out));
+    PosixConsole con(Plain(out));
     con.Write("one\r");
     con.UseStandardOutput();
     con.Write("\ntwo\r");  // the 13 at the very end is written when the console closes
@@ -103,7 +103,7 @@ TEST(HostConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
 }
 
 // /dev/full takes nothing: every write fails as on a full disk.
-TEST(HostConsoleWriteFailure, EndsTheProgramWithTheDosCodeOfTheFailure) {
+TEST(PosixConsoleWriteFailure, EndsTheProgramWithTheDosCodeOfTheFailure) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   struct Case {
@@ -117,11 +117,11 @@ TEST(HostConsoleWriteFailure, EndsTheProgramWithTheDosCodeOfTheFailure) {
   };
   for (const auto& c : cases) {
     Capture screen;
-    HostConsoleSetup setup = c.terminal ? Terminal(screen, screen) : Plain(screen);
+    PosixConsoleSetup setup = c.terminal ? Terminal(screen, screen) : Plain(screen);
     setup.stdoutFd = full;
     if (!c.terminal) setup.screenFd = full;
     {
-      HostConsole con(setup);
+      PosixConsole con(setup);
       con.UseStandardOutput();
       EXPECT_EQ(ExitCodeOf([&] {
                   con.Write(std::string(c.length, 'x'));
@@ -140,18 +140,18 @@ TEST(HostConsoleWriteFailure, EndsTheProgramWithTheDosCodeOfTheFailure) {
   close(full);
 }
 
-TEST(HostConsoleWriteFailure, OutputThatWorksIsNoFailure) {
+TEST(PosixConsoleWriteFailure, OutputThatWorksIsNoFailure) {
   Capture out;
-  HostConsole con(Plain(out));
+  PosixConsole con(Plain(out));
   con.Write(std::string(300000, 'x'));
   con.Flush();
   EXPECT_EQ(con.WriteError(), 0);
   EXPECT_EQ(out.Text().size(), 300000u);
 }
 
-TEST(HostConsoleKeys, KeysFromAByteStreamThenCtrlBreakAtItsEnd) {
+TEST(PosixConsoleKeys, KeysFromAByteStreamThenCtrlBreakAtItsEnd) {
   Capture out;
-  HostConsole con(Plain(out, KeyPipe("a\x1b[A\x1bOP\r\x1b")));
+  PosixConsole con(Plain(out, KeyPipe("a\x1b[A\x1bOP\r\x1b")));
   EXPECT_FALSE(con.KeyWaiting());  // piped keys come only when awaited
   std::string got;
   int code = ExitCodeOf([&] {
@@ -163,9 +163,9 @@ TEST(HostConsoleKeys, KeysFromAByteStreamThenCtrlBreakAtItsEnd) {
   EXPECT_EQ(out.Text(), "^C\n");
 }
 
-TEST(HostConsoleKeys, CtrlCFromTheInputBreaksAndDropsWhatFollows) {
+TEST(PosixConsoleKeys, CtrlCFromTheInputBreaksAndDropsWhatFollows) {
   Capture out;
-  HostConsole con(Plain(out, KeyPipe("x\x03yz")));
+  PosixConsole con(Plain(out, KeyPipe("x\x03yz")));
   con.Write("Wait");
   EXPECT_EQ(con.GetKey(), 'x');
   EXPECT_EQ(ExitCodeOf([&] { con.GetKey(); }), 255);
@@ -173,9 +173,9 @@ TEST(HostConsoleKeys, CtrlCFromTheInputBreaksAndDropsWhatFollows) {
   EXPECT_EQ(out.Text(), "Wait^C\n");
 }
 
-TEST(HostConsoleKeys, EmptyInputIsCtrlBreakAtOnce) {
+TEST(PosixConsoleKeys, EmptyInputIsCtrlBreakAtOnce) {
   Capture out;
-  HostConsole con(Plain(out, KeyPipe("")));
+  PosixConsole con(Plain(out, KeyPipe("")));
   EXPECT_EQ(ExitCodeOf([&] { con.GetKey(); }), 255);
 }
 
@@ -202,13 +202,13 @@ std::string StrayControls(const std::string& s) {
   return stray;
 }
 
-TEST(HostConsoleTerminal, EveryByteReachesTheTerminalAsAGlyph) {
+TEST(PosixConsoleTerminal, EveryByteReachesTheTerminalAsAGlyph) {
   Capture screen, out;
   std::string all;
   for (int b = 0; b < 256; ++b)
     if (b != 7 && b != 8 && b != 10 && b != 13) all += static_cast<char>(b);
   {
-    HostConsole con(Terminal(screen, out));
+    PosixConsole con(Terminal(screen, out));
     con.Write(all);
   }
   std::string s = screen.Text();
@@ -224,12 +224,12 @@ TEST(HostConsoleTerminal, EveryByteReachesTheTerminalAsAGlyph) {
   EXPECT_TRUE(out.Text().empty());
 }
 
-TEST(HostConsoleTerminal, AFullRowMovesTheTerminalOnAtOnce) {
+TEST(PosixConsoleTerminal, AFullRowMovesTheTerminalOnAtOnce) {
   Capture screen, out;
   {
-    HostConsoleSetup s = Terminal(screen, out);
+    PosixConsoleSetup s = Terminal(screen, out);
     s.colours = ColourDepth::None;
-    HostConsole con(std::move(s));
+    PosixConsole con(std::move(s));
     con.Write("0123456789");  // exactly one row of 10
     con.WriteLine();          // so this line end leaves an empty row
     con.Write("B");
@@ -246,10 +246,10 @@ TEST(HostConsoleTerminal, AFullRowMovesTheTerminalOnAtOnce) {
   EXPECT_EQ(std::count(between.begin(), between.end(), '\n'), 2) << between;
 }
 
-TEST(HostConsoleTerminal, ColoursAreSentWhenTheAttributeChangesAndResetAtTheEnd) {
+TEST(PosixConsoleTerminal, ColoursAreSentWhenTheAttributeChangesAndResetAtTheEnd) {
   Capture screen, out;
   {
-    HostConsole con(Terminal(screen, out));
+    PosixConsole con(Terminal(screen, out));
     con.SetAttribute(0x1E);
     con.Write("ab");
     con.SetAttribute(0x4F);
@@ -266,19 +266,19 @@ TEST(HostConsoleTerminal, ColoursAreSentWhenTheAttributeChangesAndResetAtTheEnd)
 
   Capture screen2, out2;
   {
-    HostConsoleSetup setup = Terminal(screen2, out2);
+    PosixConsoleSetup setup = Terminal(screen2, out2);
     setup.colours = ColourDepth::None;  // NO_COLOR
-    HostConsole con(std::move(setup));
+    PosixConsole con(std::move(setup));
     con.SetAttribute(0x1E);
     con.Write("ab");
   }
   EXPECT_EQ(screen2.Text().find("m"), std::string::npos) << screen2.Text();
 }
 
-TEST(HostConsoleTerminal, StandardOutputTakesPlainTextAndTheScreenGetsNoMore) {
+TEST(PosixConsoleTerminal, StandardOutputTakesPlainTextAndTheScreenGetsNoMore) {
   Capture screen, out;
   {
-    HostConsole con(Terminal(screen, out));
+    PosixConsole con(Terminal(screen, out));
     con.SetAttribute(0x0E);
     con.Write("head");
     con.UseStandardOutput();
@@ -294,13 +294,13 @@ TEST(HostConsoleTerminal, StandardOutputTakesPlainTextAndTheScreenGetsNoMore) {
   EXPECT_EQ(s.find(SgrFor(0x1C, ColourDepth::Sixteen)), std::string::npos);
 }
 
-TEST(HostConsoleTerminal, FullScreenDrawsChangedCellsOnTheAlternateScreen) {
+TEST(PosixConsoleTerminal, FullScreenDrawsChangedCellsOnTheAlternateScreen) {
   Capture screen, out;
-  HostConsoleSetup setup = Terminal(screen, out);
+  PosixConsoleSetup setup = Terminal(screen, out);
   setup.enterAlternate = "<ALT>";
   setup.leaveAlternate = "</ALT>";
   setup.colours = ColourDepth::None;
-  HostConsole con(std::move(setup));
+  PosixConsole con(std::move(setup));
   con.Write("user");
   con.Flush();
   std::size_t before = screen.Text().size();

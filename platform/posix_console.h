@@ -1,4 +1,4 @@
-// The console on the host: the controlling terminal, or plain standard
+// The console on a POSIX host: the controlling terminal, or plain standard
 // input and output when there is none.
 //
 // On a terminal the screen is shown as it changes: text in UTF-8 (every
@@ -30,8 +30,8 @@
 #include "platform/screen_console.h"
 #include "platform/sgr.h"
 
-/// Where a HostConsole writes and reads, and what its terminal can do.
-struct HostConsoleSetup {
+/// Where a PosixConsole writes and reads, and what its terminal can do.
+struct PosixConsoleSetup {
   int screenFd = 1;       // the screen's output
   int keyFd = 0;          // where keys come from
   int stdoutFd = 1;       // standard output, for UseStandardOutput
@@ -55,14 +55,14 @@ struct HostConsoleSetup {
 /// there is one, its size with COLUMNS and LINES overriding it (80 x 25
 /// without terminal and override), NO_COLOR, and the terminal's description
 /// from terminfo.
-HostConsoleSetup DetectHostConsole();
+PosixConsoleSetup DetectPosixConsole();
 
-class HostConsole : public ScreenConsole {
+class PosixConsole : public ScreenConsole {
  public:
-  explicit HostConsole(HostConsoleSetup setup);
-  ~HostConsole() override;
-  HostConsole(const HostConsole&) = delete;
-  HostConsole& operator=(const HostConsole&) = delete;
+  explicit PosixConsole(PosixConsoleSetup setup);
+  ~PosixConsole() override;
+  PosixConsole(const PosixConsole&) = delete;
+  PosixConsole& operator=(const PosixConsole&) = delete;
 
   /// Writes everything pending, leaves full-screen use and gives the
   /// terminal back as it was found. Called by the destructor; later calls
@@ -116,7 +116,7 @@ class HostConsole : public ScreenConsole {
   bool FillKeys(bool wait);
   void KeyMode(bool on);
 
-  HostConsoleSetup setup_;
+  PosixConsoleSetup setup_;
   std::string screenOut_, stdoutOut_;
   bool stdoutCr_ = false;  // a 13 held back in plain text
   // Where the terminal's cursor stands, in screen positions; termX_ past

@@ -1,4 +1,4 @@
-#include "platform/terminfo.h"
+#include "platform/posix_terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,4 +1,4 @@
-// DOS services on the host: drive letters mapped onto host folders.
+// DOS services on a POSIX host: drive letters mapped onto host folders.
 //
 // PELMORA_DRIVES holds the mapping, entries separated by ';', each
 // "L=HOSTFOLDER" or "L=HOSTFOLDER|LABEL" (unset or empty: "C=/"). Every host
@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,17 +18,17 @@
 
 #include "platform/dos.h"
 
-class HostDos : public Dos {
+class PosixDos : public Dos {
  public:
   /// `params` are the command-line words after the program name; word 0 of
   /// Params() is the running program's own path. The drives come from
   /// PELMORA_DRIVES, the current drive from the process's current folder.
-  explicit HostDos(std::vector<std::string> params);
+  explicit PosixDos(std::vector<std::string> params);
   /// The same with the mapping text and the host current folder given.
-  HostDos(std::vector<std::string> params, std::string_view drivesText, std::string hostCwd);
-  ~HostDos() override;
-  HostDos(const HostDos&) = delete;
-  HostDos& operator=(const HostDos&) = delete;
+  PosixDos(std::vector<std::string> params, std::string_view drivesText, std::string hostCwd);
+  ~PosixDos() override;
+  PosixDos(const PosixDos&) = delete;
+  PosixDos& operator=(const PosixDos&) = delete;
 
   int FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) override;
   int FindNext(FindData& fd) override;
@@ -58,10 +57,6 @@ class HostDos : public Dos {
   std::int64_t ReadSystemCalls() const;
   /// Host folders read so far.
   std::int64_t FolderScans() const;
-
-  /// The DOS extended error code for a host errno value; `pathMissing`
-  /// picks 3 rather than 2 for ENOENT.
-  static int ErrorFromErrno(int error, bool pathMissing = false);
 
  private:
   struct Impl;

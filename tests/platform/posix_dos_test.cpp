@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "platform/dospath.h"
-#include "platform/host_dos.h"
+#include "platform/posix_dos.h"
+#include "platform/posix_errors.h"
 #include "platform/shortnames.h"
 #include "support/test_support.h"
 
@@ -92,7 +93,7 @@ TEST(HostDrives, MappingCurrentDriveAndLabels) {
       {"junk;;=x", root + "/data", 3, "", root + "/data"},  // nothing usable: the same
   };
   for (const auto& c : cases) {
-    HostDos dos({}, c.drives, c.cwd);
+    PosixDos dos({}, c.drives, c.cwd);
     EXPECT_EQ(dos.CurrentDrive(), c.drive) << c.drives << " @ " << c.cwd;
     if (!c.here.empty()) {
       EXPECT_EQ(dos.ExpandPath(""), c.here) << c.drives << " @ " << c.cwd;
@@ -101,7 +102,7 @@ TEST(HostDrives, MappingCurrentDriveAndLabels) {
         << c.drives << " @ " << c.cwd;
   }
 
-  HostDos dos({}, mapping, root);
+  PosixDos dos({}, mapping, root);
   FindData fd;
   ASSERT_EQ(dos.FindFirst("C:\\*.*", attr::VolumeLabel, fd), 0);
   EXPECT_EQ(fd.name, "MYVOLUME.XYZ");
@@ -119,7 +120,7 @@ TEST(HostDrives, UnmappedAndNotReadyDrives) {
   TempDir tmp;
   const std::string root = tmp.path().string();
   tmp.Write("plain.txt", "x");
-  HostDos dos({}, "C=" + root + ";M=" + root + "/missing;F=" + root + "/plain.txt", root);
+  PosixDos dos({}, "C=" + root + ";M=" + root + "/missing;F=" + root + "/plain.txt", root);
   struct Case {
     char letter;
     int error;
@@ -254,8 +255,8 @@ TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
 class HostFolder : public ::testing::Test {
  protected:
   void SetUp() override { root = tmp.path().string(); }
-  HostDos Make(const std::string& cwdRelative = "") {
-    return HostDos({"one", "two"}, "D=" + root + "|disk", root + "/" + cwdRelative);
+  PosixDos Make(const std::string& cwdRelative = "") {
+    return PosixDos({"one", "two"}, "D=" + root + "|disk", root + "/" + cwdRelative);
   }
   TempDir tmp;
   std::string root;
@@ -270,7 +271,7 @@ TEST_F(HostFolder, NamesAreUniqueDeterministicAndFollowHostByteOrder) {
     std::shuffle(names.begin(), names.end(), rng);
     for (const auto& n : names) tmp.Write(std::string(sub) + "/" + n, n);
   }
-  HostDos dos = Make();
+  PosixDos dos = Make();
   std::vector<std::string> one = Names(dos, "D:\\ONE\\*.*");
   EXPECT_EQ(one, Names(dos, "D:\\TWO\\*.*"));
   EXPECT_EQ(one, (std::vector<std::string>{".", "..", "BASHRC~1", "A.TXT", "README", "ZED", "_U", "A~1.C",
@@ -287,7 +288,7 @@ TEST_F(HostFolder, NamesAreUniqueDeterministicAndFollowHostByteOrder) {
     dos.Close(h);
   }
   // A second run over the same folder gives the same names.
-  HostDos again = Make();
+  PosixDos again = Make();
   EXPECT_EQ(Names(again, "D:\\ONE\\*.*"), one);
   // No "." and ".." at a drive's root.
   EXPECT_EQ(Names(dos, "D:\\*.*"), (std::vector<std::string>{"ONE", "TWO"}));
@@ -314,7 +315,7 @@ TEST_F(HostFolder, AttributesSizesAndTimes) {
 
   const std::uint32_t first = PackDosTime(1980, 1, 1, 0, 0, 0);
   const std::uint32_t last = PackDosTime(2107, 12, 31, 23, 59, 58);
-  HostDos dos = Make("sub");
+  PosixDos dos = Make("sub");
   std::map<std::string, Found> by;
   for (const auto& f : Search(dos, "*.*", 0x37)) by[f.name] = f;
   struct Case {
@@ -376,7 +377,7 @@ TEST_F(HostFolder, EntriesAreLookedAtWhenFirstNeeded) {
   tmp.Write("d/gone.txt", "g");
   tmp.Write("d/plain.txt", "p");
   tmp.Write("d/sub/inner.txt", "i");
-  HostDos dos = Make("d");
+  PosixDos dos = Make("d");
   // Passing through "d" reads its names, not its entries.
   EXPECT_EQ(Names(dos, "sub\\*.*", 0), std::vector<std::string>{"INNER.TXT"});
   // A search without hidden entries looks at none of the dot-files.
@@ -417,7 +418,7 @@ TEST_F(HostFolder, PathsTakeHostNamesAndGiveDosNames) {
   fs::create_directories(tmp.path() / "src/MyProjects/deep");
   fs::create_directories(tmp.path() / "src/myprojects");  // the same without case: gets an alias
   tmp.Write("src/MyProjects/deep/Notes.Markdown", "n");
-  HostDos dos = Make("src");
+  PosixDos dos = Make("src");
   struct Case {
     const char* path;
     const char* full;
@@ -451,7 +452,7 @@ TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
   tmp.Write("big.dat", data);
   fs::create_directory(tmp.path() / "folder");
   ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);
-  HostDos dos = Make();
+  PosixDos dos = Make();
 
   EXPECT_EQ(dos.Open("FOLDER", OpenMode::ReadOnly), -1);
   EXPECT_EQ(dos.ExtendedError(), doserr::AccessDenied);
@@ -510,7 +511,7 @@ TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
   EXPECT_EQ(Search(dos, "BIG.DAT").at(0).size, 200003);  // the folder table follows the write
 
   ASSERT_EQ(chmod((root + "/big.dat").c_str(), 0444), 0);
-  HostDos fresh = Make();
+  PosixDos fresh = Make();
   EXPECT_EQ(fresh.Open("BIG.DAT", OpenMode::ReadWrite), -1);
   EXPECT_EQ(fresh.ExtendedError(), doserr::AccessDenied);
 }
@@ -519,7 +520,7 @@ TEST_F(HostFolder, RenameNeverReplacesAndCreatesLowerCaseNames) {
   tmp.Write("pelm.exe", "lister");
   tmp.Write("other.exe", "other");
   tmp.Write("Sub Dir/keep.txt", "k");
-  HostDos dos = Make();
+  PosixDos dos = Make();
   EXPECT_EQ(dos.Rename("PELM.EXE", "OTHER.EXE"), doserr::AccessDenied);
   EXPECT_EQ(dos.Rename("PELM.EXE", "other.exe"), doserr::AccessDenied);
   EXPECT_EQ(dos.Rename("NONE.EXE", "X.EXE"), doserr::FileNotFound);
@@ -546,7 +547,7 @@ TEST_F(HostFolder, RenameNeverReplacesAndCreatesLowerCaseNames) {
 
 TEST_F(HostFolder, EachFolderIsReadOnceForManyLookups) {
   for (int i = 0; i < 3000; ++i) tmp.Write("many/File Number " + std::to_string(i) + ".txt", "x");
-  HostDos dos = Make();
+  PosixDos dos = Make();
   std::vector<std::string> names = Names(dos, "D:\\MANY\\*.*", 0);
   ASSERT_EQ(names.size(), 3000u);
   std::int64_t scans = dos.FolderScans();
@@ -566,14 +567,14 @@ TEST_F(HostFolder, EachFolderIsReadOnceForManyLookups) {
   EXPECT_EQ(dos.FolderScans(), scans);
 }
 
-TEST(HostDosMisc, ParamsEnvironmentAndErrorCodes) {
+TEST(PosixDosMisc, ParamsEnvironmentAndErrorCodes) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   self[n] = '\0';
   fs::path exe(self);
   {
-    HostDos dos({"/W", "*.*"}, "X=" + exe.parent_path().string(), "/");
+    PosixDos dos({"/W", "*.*"}, "X=" + exe.parent_path().string(), "/");
     ASSERT_EQ(dos.Params().size(), 3u);
     EXPECT_EQ(dos.Params()[0], dos.ExpandPath("X:\\" + exe.filename().string()));
     EXPECT_EQ(dos.Params()[0].substr(0, 3), "X:\\");
@@ -583,11 +584,11 @@ TEST(HostDosMisc, ParamsEnvironmentAndErrorCodes) {
   }
   {
     TempDir tmp;
-    HostDos dos({}, "C=" + tmp.path().string(), "/");
+    PosixDos dos({}, "C=" + tmp.path().string(), "/");
     EXPECT_EQ(dos.Params()[0], exe.string());  // not on a drive: the host path
   }
   setenv("PELMORA_TEST_VALUE", "a b", 1);
-  HostDos dos({}, "", "/");
+  PosixDos dos({}, "", "/");
   EXPECT_EQ(dos.GetEnv("pelmora_test_value"), "a b");
   EXPECT_EQ(dos.GetEnv("PELMORA_TEST_UNSET_VALUE"), "");
   unsetenv("PELMORA_TEST_VALUE");
@@ -601,7 +602,7 @@ TEST(HostDosMisc, ParamsEnvironmentAndErrorCodes) {
       {EBADF, false, 6},  {ENOMEM, false, 8}, {EROFS, false, 19}, {EIO, false, 31},   {EBUSY, false, 32},
       {EEXIST, false, 80}, {EMFILE, false, 4}, {EXDEV, false, 17},
   };
-  for (const auto& c : cases) EXPECT_EQ(HostDos::ErrorFromErrno(c.err, c.pathMissing), c.code) << c.err;
+  for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err, c.pathMissing), c.code) << c.err;
 }
 
 }  // namespace

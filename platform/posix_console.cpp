@@ -1,4 +1,4 @@
-#include "platform/host_console.h"
+#include "platform/posix_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/host_dos.h"
-#include "platform/terminfo.h"
+#include "platform/posix_errors.h"
+#include "platform/posix_terminfo.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct TerminalGuard {
   std::array<char, 64> leaveAlternate{}, enterAlternate{}, showCursor{}, hideCursor{}, styleReset{};
 };
 TerminalGuard g_guard;
-HostConsole* g_console = nullptr;  // the console that took the terminal over
+PosixConsole* g_console = nullptr;  // the console that took the terminal over
 
 void CopyCap(std::array<char, 64>& to, const std::string& from) {
   std::size_t n = from.size() < to.size() - 1 ? from.size() : 0;  // too long: not sent
@@ -79,9 +79,8 @@ int WriteAll(int fd, const char* s, std::size_t n) {
 // The DOS code a failed write ends the program with: the platform's code
 // for the host error, "write fault" when it has none more telling.
 int WriteErrorCode(int error) {
-  constexpr int kWriteFault = 29;
-  const int code = HostDos::ErrorFromErrno(error);
-  return code == doserr::GeneralFault ? kWriteFault : code;
+  const int code = DosErrorFromErrno(error);
+  return code == doserr::GeneralFault ? doserr::WriteFault : code;
 }
 
 // Puts the terminal back as found; safe inside a signal handler.
@@ -206,8 +205,8 @@ int EnvNumber(const char* name) {
 
 }  // namespace
 
-HostConsoleSetup DetectHostConsole() {
-  HostConsoleSetup s;
+PosixConsoleSetup DetectPosixConsole() {
+  PosixConsoleSetup s;
   s.takeOverTerminal = true;
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && isatty(fd)) {
@@ -241,7 +240,7 @@ HostConsoleSetup DetectHostConsole() {
   return s;
 }
 
-HostConsole::HostConsole(HostConsoleSetup setup)
+PosixConsole::PosixConsole(PosixConsoleSetup setup)
     : ScreenConsole(setup.columns, setup.rows), setup_(std::move(setup)) {
   // The terminal's cursor is taken to stand at the start of its last row,
   // where a shell usually leaves it; output then scrolls the screen here
@@ -281,7 +280,7 @@ HostConsole::HostConsole(HostConsoleSetup setup)
   if (g.haveModes) tcsetattr(setup_.keyFd, TCSANOW, &g.quiet);
 }
 
-HostConsole::~HostConsole() {
+PosixConsole::~PosixConsole() {
   Restore();
   if (setup_.ownFds) {
     close(setup_.screenFd);
@@ -289,7 +288,7 @@ HostConsole::~HostConsole() {
   }
 }
 
-void HostConsole::Restore() {
+void PosixConsole::Restore() {
   if (restored_) return;
   restored_ = true;
   EndFullScreen();
@@ -313,25 +312,25 @@ void HostConsole::Restore() {
 
 // --- Output buffers.
 
-void HostConsole::Emit(std::string_view bytes) {
+void PosixConsole::Emit(std::string_view bytes) {
   screenOut_ += bytes;
   if (screenOut_.size() >= kOutputChunk) FlushScreenBuffer();
 }
 
-void HostConsole::EmitGlyph(std::uint8_t ch) { Emit(Cp437Glyph(ch)); }
+void PosixConsole::EmitGlyph(std::uint8_t ch) { Emit(Cp437Glyph(ch)); }
 
-void HostConsole::EmitNumber(const char* prefix, int n, char suffix) {
+void PosixConsole::EmitNumber(const char* prefix, int n, char suffix) {
   char buf[24];
   int len = std::snprintf(buf, sizeof buf, "%s%d%c", prefix, n, suffix);
   if (len > 0) Emit(std::string_view(buf, static_cast<std::size_t>(len)));
 }
 
-void HostConsole::FlushScreenBuffer() {
+void PosixConsole::FlushScreenBuffer() {
   Send(setup_.screenFd, screenOut_);
   screenOut_.clear();
 }
 
-void HostConsole::FlushStdoutBuffer() {
+void PosixConsole::FlushStdoutBuffer() {
   Send(setup_.stdoutFd, stdoutOut_);
   stdoutOut_.clear();
 }
@@ -339,7 +338,7 @@ void HostConsole::FlushStdoutBuffer() {
 // After a write to an output failed nothing more goes to it; the program
 // ends at its next write, key read or flush (see CheckBreak and Flush). The
 // other output still gets what gives the terminal back.
-void HostConsole::Send(int fd, const std::string& bytes) {
+void PosixConsole::Send(int fd, const std::string& bytes) {
   if (bytes.empty() || (fd == setup_.screenFd && screenFailed_) || (fd == setup_.stdoutFd && stdoutFailed_))
     return;
   const int error = WriteAll(fd, bytes.data(), bytes.size());
@@ -351,7 +350,7 @@ void HostConsole::Send(int fd, const std::string& bytes) {
 
 // Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
 // A 13 is held back until the next byte shows whether it ends a line.
-void HostConsole::Plain(std::string_view bytes, std::string& out) {
+void PosixConsole::Plain(std::string_view bytes, std::string& out) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     auto b = static_cast<std::uint8_t>(c);
@@ -387,7 +386,7 @@ void HostConsole::Plain(std::string_view bytes, std::string& out) {
   if (out.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 
-void HostConsole::UseStandardOutput() {
+void PosixConsole::UseStandardOutput() {
   if (UsingStandardOutput()) return;
   if (setup_.terminal) {
     MoveTo(CursorX(), CursorY());
@@ -400,11 +399,11 @@ void HostConsole::UseStandardOutput() {
   ScreenConsole::UseStandardOutput();
 }
 
-void HostConsole::ShowStandardOutput(std::string_view bytes) { Plain(bytes, stdoutOut_); }
+void PosixConsole::ShowStandardOutput(std::string_view bytes) { Plain(bytes, stdoutOut_); }
 
 // --- The terminal's cursor and rendition.
 
-void HostConsole::MoveTo(int column, int row) {
+void PosixConsole::MoveTo(int column, int row) {
   int cols = Columns();
   if (termX_ == column && termY_ == row && termX_ <= cols) return;
   if (InFullScreen() || termY_ < 1) {
@@ -426,7 +425,7 @@ void HostConsole::MoveTo(int column, int row) {
   termY_ = row;
 }
 
-void HostConsole::UseAttribute(std::uint8_t attr) {
+void PosixConsole::UseAttribute(std::uint8_t attr) {
   if (setup_.colours == ColourDepth::None || termAttr_ == attr) return;
   Emit(SgrFor(attr, setup_.colours));
   termAttr_ = attr;
@@ -435,7 +434,7 @@ void HostConsole::UseAttribute(std::uint8_t attr) {
 
 // --- What the screen is told.
 
-void HostConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+void PosixConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) {
   if (!setup_.terminal) {
     char c = static_cast<char>(ch);
     Plain(std::string_view(&c, 1), stdoutOut_);
@@ -448,7 +447,7 @@ void HostConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t at
   termX_ = column + 1;  // past the last column: the terminal holds a deferred wrap
 }
 
-void HostConsole::ShowWrap(bool scrolled) {
+void PosixConsole::ShowWrap(bool scrolled) {
   if (!LineMode()) return;
   // DOS moves on at once; the terminal is made to follow, so its deferred
   // wrap never shows. A new row at the bottom takes the current colours.
@@ -458,12 +457,12 @@ void HostConsole::ShowWrap(bool scrolled) {
   termY_ = CursorY();
 }
 
-void HostConsole::ShowCarriageReturn() {
+void PosixConsole::ShowCarriageReturn() {
   if (!setup_.terminal) Plain("\r", stdoutOut_);
   // On the terminal the cursor is moved when something needs it there.
 }
 
-void HostConsole::ShowLineFeed(bool scrolled) {
+void PosixConsole::ShowLineFeed(bool scrolled) {
   if (!setup_.terminal) {
     Plain("\n", stdoutOut_);
     return;
@@ -479,18 +478,18 @@ void HostConsole::ShowLineFeed(bool scrolled) {
   MoveTo(CursorX(), CursorY());
 }
 
-void HostConsole::ShowBackspace() {
+void PosixConsole::ShowBackspace() {
   if (!setup_.terminal) Plain("\b", stdoutOut_);
 }
 
-void HostConsole::ShowBell() {
+void PosixConsole::ShowBell() {
   if (!setup_.terminal)
     Plain("\a", stdoutOut_);
   else
     Emit("\a");
 }
 
-void HostConsole::ShowClear(std::uint8_t attr) {
+void PosixConsole::ShowClear(std::uint8_t attr) {
   if (!LineMode()) return;
   UseAttribute(attr);
   Emit("\x1b[H\x1b[2J");
@@ -498,7 +497,7 @@ void HostConsole::ShowClear(std::uint8_t attr) {
   termY_ = 1;
 }
 
-void HostConsole::ShowCell(int column, int row) {
+void PosixConsole::ShowCell(int column, int row) {
   if (!LineMode()) return;
   MoveTo(column, row);
   UseAttribute(AttrAt(column, row));
@@ -506,7 +505,7 @@ void HostConsole::ShowCell(int column, int row) {
   termX_ = column + 1;
 }
 
-void HostConsole::ShowFullScreen(bool on) {
+void PosixConsole::ShowFullScreen(bool on) {
   if (!setup_.terminal) return;
   bool guarded = g_console == this;
   if (on) {
@@ -532,7 +531,7 @@ void HostConsole::ShowFullScreen(bool on) {
   if (guarded) g_guard.inAlternate = 0;
 }
 
-void HostConsole::DrawFullScreen() {
+void PosixConsole::DrawFullScreen() {
   if (g_guard.resized && g_console == this) {
     g_guard.resized = 0;
     Emit("\x1b[0m\x1b[H\x1b[2J");
@@ -555,12 +554,12 @@ void HostConsole::DrawFullScreen() {
   }
 }
 
-void HostConsole::ShowCursorAt() {
+void PosixConsole::ShowCursorAt() {
   if (!setup_.terminal || (UsingStandardOutput() && !InFullScreen())) return;
   MoveTo(CursorX(), CursorY());
 }
 
-void HostConsole::Flush() {
+void PosixConsole::Flush() {
   if (setup_.terminal) {
     if (InFullScreen()) DrawFullScreen();
     ShowCursorAt();
@@ -572,11 +571,11 @@ void HostConsole::Flush() {
 
 // --- Tones and the cursor's shape.
 
-void HostConsole::Tone(int /*hertz*/) {
+void PosixConsole::Tone(int /*hertz*/) {
   if (setup_.terminal) Emit("\a");  // the terminal has one sound: its bell
 }
 
-void HostConsole::Pause(int milliseconds) {
+void PosixConsole::Pause(int milliseconds) {
   Flush();
   if (milliseconds <= 0) return;
   timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -584,9 +583,9 @@ void HostConsole::Pause(int milliseconds) {
   }
 }
 
-void HostConsole::ToneOff() {}
+void PosixConsole::ToneOff() {}
 
-void HostConsole::SetCursorShape(int startLine, int endLine) {
+void PosixConsole::SetCursorShape(int startLine, int endLine) {
   if (!setup_.terminal) return;
   bool guarded = g_console == this;
   if (startLine & 0x20) {  // the BIOS hides the cursor with this bit
@@ -613,7 +612,7 @@ void HostConsole::SetCursorShape(int startLine, int endLine) {
 
 // --- Keys.
 
-void HostConsole::CheckBreak() {
+void PosixConsole::CheckBreak() {
   // Output that could not be written ends the program as a failed file
   // operation does: with the DOS error code.
   if (writeError_ != 0) throw ProgramExit{writeError_};
@@ -633,7 +632,7 @@ void HostConsole::CheckBreak() {
   }
 }
 
-void HostConsole::KeyMode(bool on) {
+void PosixConsole::KeyMode(bool on) {
   if (g_console != this || !g_guard.haveModes) return;
   tcsetattr(setup_.keyFd, TCSANOW, on ? &g_guard.raw : &g_guard.quiet);
 }
@@ -641,7 +640,7 @@ void HostConsole::KeyMode(bool on) {
 // Reads what the input has and decodes it. With `wait` it blocks until at
 // least one key is decoded or the input ends (false then, with no keys
 // left); without, it takes only what is there now.
-bool HostConsole::FillKeys(bool wait) {
+bool PosixConsole::FillKeys(bool wait) {
   auto haveKeys = [this] { return decodedNext_ < decoded_.size(); };
   for (;;) {
     if (haveKeys()) return true;
@@ -695,12 +694,12 @@ bool HostConsole::FillKeys(bool wait) {
   }
 }
 
-std::optional<ScreenConsole::Key> HostConsole::ReadKey() {
+std::optional<ScreenConsole::Key> PosixConsole::ReadKey() {
   if (decodedNext_ >= decoded_.size()) {
     Flush();
     struct RawWhileWaiting {
-      HostConsole& c;
-      explicit RawWhileWaiting(HostConsole& con) : c(con) { c.KeyMode(true); }
+      PosixConsole& c;
+      explicit RawWhileWaiting(PosixConsole& con) : c(con) { c.KeyMode(true); }
       ~RawWhileWaiting() { c.KeyMode(false); }
     } raw(*this);
     if (!FillKeys(true)) return std::nullopt;
@@ -713,14 +712,14 @@ std::optional<ScreenConsole::Key> HostConsole::ReadKey() {
   return Key{k.code, k.extended};
 }
 
-bool HostConsole::KeyReady() {
+bool PosixConsole::KeyReady() {
   if (decodedNext_ < decoded_.size()) return true;
   // Keys from a pipe or file are handed out only when awaited.
   if (!setup_.terminal) return false;
   return FillKeys(false) || !pendingBytes_.empty();
 }
 
-void HostConsole::DropTypeAhead() {
+void PosixConsole::DropTypeAhead() {
   decoded_.clear();
   decodedNext_ = 0;
   pendingBytes_.clear();

@@ -1,0 +1,110 @@
+#include "platform/name_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/dospath.h"
+
+namespace {
+
+// Byte order of unsigned codes; a prefix sorts first (std::string's order).
+int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
+  if (int c = std::memcmp(a, b, na < nb ? na : nb)) return c;
+  return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// The first 8 bytes of a name as a number that orders as the bytes do,
+// zero past the name's end. Reads 8 bytes at `name`: the name store keeps
+// 8 zero bytes after its last name.
+std::uint64_t Prefix(const char* name, std::size_t length) {
+  std::uint64_t v;
+  std::memcpy(&v, name, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  if (length < 8) v &= ~(~std::uint64_t{0} >> (8 * length));
+  return v;
+}
+
+// The same with a-z taken as A-Z on both sides.
+int CompareUpper(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(dospath::Upper(a[i]));
+    const auto y = static_cast<unsigned char>(dospath::Upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+void NameTable::Add(std::string_view host, const NameEntry& fields) {
+  if (host.size() > 255) return;  // longer than any host file system allows
+  NameEntry e = fields;
+  e.hostAt = static_cast<std::uint32_t>(names_.size());
+  e.hostLength = static_cast<std::uint8_t>(host.size());
+  names_.append(host);
+  names_ += '\0';
+  entries_.push_back(e);
+}
+
+void NameTable::Seal() {
+  // Host name order. Most names differ in their first 8 bytes, compared as
+  // one number; names hold no zero byte, so equal prefixes of a name
+  // shorter than 8 mean the shorter name comes first.
+  // No entry has been looked at yet, so the size fields hold these numbers
+  // while the entries are sorted, and nothing else is read for most pairs.
+  names_.append(8, '\0');
+  const char* text = names_.data();
+  for (NameEntry& e : entries_) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
+  std::sort(entries_.begin(), entries_.end(), [text](const NameEntry& a, const NameEntry& b) {
+    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
+    if (a.hostLength <= 8 || b.hostLength <= 8) return a.hostLength < b.hostLength;
+    return CompareBytes(text + a.hostAt + 8, a.hostLength - 8u, text + b.hostAt + 8, b.hostLength - 8u) < 0;
+  });
+  for (NameEntry& e : entries_) e.size = 0;
+  shortnames::Assign(
+      entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
+      [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
+}
+
+template <typename Less>
+void NameTable::MakeOrder(std::vector<std::uint32_t>& order, Less less) {
+  order.resize(entries_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), less);
+}
+
+NameEntry* NameTable::Find(std::string_view name) {
+  if (entries_.empty()) return nullptr;
+  if (name.size() <= shortnames::DosName::capacity()) {
+    shortnames::DosName up;
+    for (char c : name) up += dospath::Upper(c);
+    if (byDos_.empty()) MakeOrder(byDos_, [this](std::uint32_t a, std::uint32_t b) {
+        return entries_[a].dos.compare(entries_[b].dos) < 0;
+      });
+    auto it = std::lower_bound(byDos_.begin(), byDos_.end(), up, [this](std::uint32_t i, const shortnames::DosName& key) {
+      return entries_[i].dos.compare(key) < 0;
+    });
+    if (it != byDos_.end() && entries_[*it].dos == up && Ready(entries_[*it])) return &entries_[*it];
+  }
+  if (NameEntry* e = FindHost(name)) return e;
+  if (byHostUpper_.empty()) MakeOrder(byHostUpper_, [this](std::uint32_t a, std::uint32_t b) {
+      const int c = CompareUpper(Host(entries_[a]), Host(entries_[b]));
+      return c != 0 ? c < 0 : a < b;
+    });
+  auto it = std::lower_bound(byHostUpper_.begin(), byHostUpper_.end(), name, [this](std::uint32_t i, std::string_view key) {
+    return CompareUpper(Host(entries_[i]), key) < 0;
+  });
+  if (it != byHostUpper_.end() && CompareUpper(Host(entries_[*it]), name) == 0 && Ready(entries_[*it]))
+    return &entries_[*it];
+  return nullptr;
+}
+
+NameEntry* NameTable::FindHost(std::string_view host) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), host, [this](const NameEntry& e, std::string_view key) {
+    return CompareBytes(HostText(e), e.hostLength, key.data(), key.size()) < 0;
+  });
+  if (it != entries_.end() && Host(*it) == host && Ready(*it)) return &*it;
+  return nullptr;
+}

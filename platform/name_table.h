@@ -1,0 +1,74 @@
+// The entries of one host folder as the DOS side sees them: every host name
+// with its DOS name, attributes, time and size, in byte order of the host
+// names. Shared by the hosts: each reads its folders its own way and adds
+// the names here; the DOS names follow one alias rule (shortnames.h) on
+// every host.
+//
+// The table is flat whatever the number of entries: the names sit in one
+// store, the entries are small fixed records. The orders for lookups by DOS
+// name and by host name without case are made on the first lookup that
+// needs them; a listing walks the entries in order and needs neither.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shortnames.h"
+
+struct NameEntry {
+  enum class State : std::uint8_t {
+    Pending,  // not looked at yet: only the hidden bit of a dot-file is known
+    Read,     // attributes, time and size known
+    Gone,     // could not be looked at: seen by no search and no lookup
+  };
+  std::int64_t size = 0;
+  std::uint32_t time = 0;
+  std::uint32_t hostAt = 0;     // where the host name starts in the name store
+  std::uint8_t hostLength = 0;  // host names are at most 255 bytes
+  std::uint8_t attr = 0;
+  State state = State::Pending;
+  shortnames::DosName dos;
+};
+
+class NameTable {
+ public:
+  NameTable() = default;
+  virtual ~NameTable() = default;
+  NameTable(const NameTable&) = delete;
+  NameTable& operator=(const NameTable&) = delete;
+
+  /// Adds an entry (at most 255 bytes of name, no NUL in it; longer names
+  /// are passed by). Done before Seal.
+  void Add(std::string_view host, const NameEntry& fields = {});
+  /// Puts the entries in byte order of their host names and gives each its
+  /// DOS name by the alias rule. The entries are not looked at: their size
+  /// fields must hold 0 until then.
+  void Seal();
+
+  std::vector<NameEntry>& Entries() { return entries_; }
+  const std::vector<NameEntry>& Entries() const { return entries_; }
+  std::string_view Host(const NameEntry& e) const { return {names_.data() + e.hostAt, e.hostLength}; }
+  /// The host name, NUL-terminated.
+  const char* HostText(const NameEntry& e) const { return names_.data() + e.hostAt; }
+
+  /// Looks at an entry when it is first needed; false when it cannot be
+  /// looked at (it is then treated as absent). A table whose host gives
+  /// every figure with the name has all entries Read already.
+  virtual bool Ready(NameEntry& e) { return e.state == NameEntry::State::Read; }
+
+  /// By DOS name (without case), then by host name exactly, then by host
+  /// name without case (the first in byte order when several match).
+  NameEntry* Find(std::string_view name);
+  /// By host name exactly.
+  NameEntry* FindHost(std::string_view host);
+
+ private:
+  template <typename Less>
+  void MakeOrder(std::vector<std::uint32_t>& order, Less less);
+
+  std::string names_;                 // every host name, each followed by a NUL
+  std::vector<NameEntry> entries_;    // byte order of host names once sealed
+  std::vector<std::uint32_t> byDos_, byHostUpper_;  // entry numbers in those orders
+};

@@ -1,0 +1,348 @@
+// DOS services over the folders of a POSIX host, put together from the
+// drive table (posix_drives), the folder tables (posix_folders), the path
+// walk between them (posix_walk), the file handles (posix_handles) and the
+// errno mapping (posix_errors). Every failure is noted through Fail.
+#include "platform/posix_dos.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dospath.h"
+#include "platform/posix_drives.h"
+#include "platform/posix_errors.h"
+#include "platform/posix_folders.h"
+#include "platform/posix_handles.h"
+#include "platform/posix_paths.h"
+#include "platform/posix_walk.h"
+
+namespace {
+
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+std::string ProcessCwd() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf)) return buf;
+  const char* pwd = std::getenv("PWD");
+  return pwd ? pwd : "/";
+}
+
+}  // namespace
+
+struct PosixDos::Impl {
+  PosixDriveTable drives;
+  PosixFolderCache folders;
+  PosixPathWalk walk{drives, folders};
+  PosixHandles handles;
+  std::vector<std::string> params;
+  int lastError = 0;
+
+  int Fail(int code) {
+    lastError = code;
+    return code;
+  }
+  // The same for calls that return a value: notes the code, returns `result`.
+  template <typename T>
+  T Fail(int code, T result) {
+    lastError = code;
+    return result;
+  }
+  int FailErrno(int error, bool pathMissing = false) { return Fail(DosErrorFromErrno(error, pathMissing)); }
+
+  // Next entry of a search; the key is '+' (a folder with "." and "..") or
+  // '-' (a drive's root) and the host folder.
+  int Scan(FindData& fd) {
+    if (fd.searchDir.size() < 2) return Fail(doserr::NoMoreFiles);
+    bool links = fd.searchDir[0] == '+';
+    PosixFolder* f = nullptr;
+    if (folders.Table(std::string_view(fd.searchDir).substr(1), f)) return Fail(doserr::NoMoreFiles);
+    constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
+    const std::uint32_t first = links ? 2 : 0;
+    const bool allWild = std::all_of(fd.fcb.begin(), fd.fcb.end(), [](char c) { return c == '?'; });
+    auto& entries = f->Entries();
+    for (;;) {
+      std::uint32_t i = fd.nextIndex;
+      if (i >= first && i - first >= entries.size()) return Fail(doserr::NoMoreFiles);
+      ++fd.nextIndex;
+      std::uint8_t a;
+      std::uint32_t time;
+      std::int64_t size;
+      std::string_view name;
+      if (i < first) {
+        a = attr::Directory;
+        time = i == 0 ? f->OwnTime() : f->ParentTime();
+        size = 0;
+        name = i == 0 ? "." : "..";
+      } else {
+        NameEntry& e = entries[i - first];
+        if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
+        if (!f->Ready(e)) continue;
+        a = e.attr;
+        time = e.time;
+        size = e.size;
+        name = e.dos.view();
+      }
+      if (a & special & ~fd.searchMask) continue;
+      if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
+      fd.attr = a;
+      fd.time = time;
+      fd.size = size;
+      fd.name = name;
+      return 0;
+    }
+  }
+
+  void Setup(std::string_view text, const std::string& hostCwd) {
+    const std::string cwd = posixpath::Normal(hostCwd, "/");
+    drives.Parse(text, cwd);
+    walk.PlaceCurrent(cwd);
+  }
+
+  void SetParams(std::vector<std::string> words) {
+    std::string self;
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+      self.assign(buf, static_cast<std::size_t>(n));
+      std::string dosPath = walk.DosPathOf(self);
+      if (!dosPath.empty()) self = dosPath;
+    }
+    params.clear();
+    params.push_back(std::move(self));
+    for (auto& w : words) params.push_back(std::move(w));
+  }
+
+  // The host path of a DOS path, or an absolute host path as it stands.
+  int HostOf(std::string_view path, std::string& host, PosixPathWalk::Target& t) {
+    if (!path.empty() && path[0] == '/') {
+      host.assign(path);
+      return 0;
+    }
+    if (int err = walk.Locate(path, t)) return err;
+    host = t.hostPath;
+    return 0;
+  }
+};
+
+PosixDos::PosixDos(std::vector<std::string> params) : impl_(std::make_unique<Impl>()) {
+  const char* text = std::getenv("PELMORA_DRIVES");
+  impl_->Setup(text ? text : "", ProcessCwd());
+  impl_->SetParams(std::move(params));
+}
+
+PosixDos::PosixDos(std::vector<std::string> params, std::string_view drivesText, std::string hostCwd)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->Setup(drivesText, hostCwd);
+  impl_->SetParams(std::move(params));
+}
+
+PosixDos::~PosixDos() = default;
+
+int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) {
+  std::string full = impl_->walk.Expand(path);
+  const PosixDrive* d = nullptr;
+  if (int err = impl_->drives.Check(full[0], d)) return impl_->Fail(err);
+  std::string dir, pattern;
+  dospath::Split(full, dir, pattern);
+  fd.searchDir.clear();
+  fd.fcb = ToFcbPattern(pattern);
+  fd.searchMask = mask;
+  fd.nextIndex = 0;
+  fd.labelSearch = (mask == attr::VolumeLabel);
+  if (fd.labelSearch) {
+    std::string name = dospath::LabelName(d->label);
+    if (d->label.empty() || !FcbMatches(fd.fcb, ToFcbName(name))) return impl_->Fail(doserr::NoMoreFiles);
+    fd.attr = attr::VolumeLabel;
+    fd.time = 0;
+    fd.size = 0;
+    fd.name = name;
+    return 0;
+  }
+  std::vector<std::string> parts = DosParts(dir);
+  std::string host;
+  if (int err = impl_->walk.Walk(*d, parts, parts.size(), host)) return impl_->Fail(err);
+  PosixFolder* f = nullptr;
+  if (int err = impl_->folders.Table(host, f)) return impl_->Fail(err);
+  fd.searchDir = (parts.empty() ? "-" : "+") + host;
+  return impl_->Scan(fd);
+}
+
+int PosixDos::FindNext(FindData& fd) {
+  if (fd.labelSearch) return impl_->Fail(doserr::NoMoreFiles);
+  return impl_->Scan(fd);
+}
+
+std::int64_t PosixDos::DiskFree(int drive) {
+  struct statvfs vfs;
+  if (int err = impl_->drives.Figures(drive, vfs)) return impl_->Fail(err, -1);
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+std::int64_t PosixDos::DiskSize(int drive) {
+  struct statvfs vfs;
+  if (int err = impl_->drives.Figures(drive, vfs)) return impl_->Fail(err, -1);
+  return static_cast<std::int64_t>(vfs.f_blocks) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+bool PosixDos::GetAllocationInfo(int drive, AllocationInfo& info) {
+  struct statvfs vfs;
+  if (int err = impl_->drives.Figures(drive, vfs)) return impl_->Fail(err, false);
+  info.bytesPerSector = 512;
+  info.sectorsPerCluster = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(vfs.f_frsize / 512));
+  return true;
+}
+
+int PosixDos::ExtendedError() const { return impl_->lastError; }
+
+int PosixDos::GetAttributes(std::string_view path, std::uint8_t& attributes) {
+  if (!path.empty() && path[0] == '/') {
+    std::string host(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+      int e = errno;
+      struct stat parent;
+      return impl_->FailErrno(e, stat(posixpath::ParentOf(host).c_str(), &parent) != 0);
+    }
+    attributes = DosAttributesOf(st, posixpath::BaseOf(host));
+    return 0;
+  }
+  PosixPathWalk::Target t;
+  if (int err = impl_->walk.Locate(path, t)) return impl_->Fail(err);
+  attributes = t.root ? attr::Directory : t.entry->attr;
+  return 0;
+}
+
+int PosixDos::SetAttributes(std::string_view path, std::uint8_t attributes) {
+  std::string host;
+  PosixPathWalk::Target t;
+  if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return impl_->FailErrno(errno);
+  mode_t mode = st.st_mode & 07777;
+  mode_t wanted = (attributes & attr::ReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+  if (wanted != mode && chmod(host.c_str(), wanted) != 0) return impl_->FailErrno(errno);
+  impl_->folders.Refresh(host);
+  return 0;
+}
+
+int PosixDos::Open(std::string_view path, OpenMode mode) {
+  std::string host;
+  PosixPathWalk::Target t;
+  if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err, -1);
+  if (t.root || (t.entry && (t.entry->attr & attr::Directory))) return impl_->Fail(doserr::AccessDenied, -1);
+  int handle = -1;
+  if (int err = impl_->handles.Open(host, mode, handle)) return impl_->Fail(err, -1);
+  return handle;
+}
+
+std::int64_t PosixDos::Read(int handle, void* buffer, std::int64_t count) {
+  std::int64_t done = 0;
+  if (int err = impl_->handles.Read(handle, buffer, count, done)) return impl_->Fail(err, done > 0 ? done : std::int64_t{-1});
+  return done;
+}
+
+std::int64_t PosixDos::Write(int handle, const void* buffer, std::int64_t count) {
+  std::int64_t done = 0;
+  if (int err = impl_->handles.Write(handle, buffer, count, done)) return impl_->Fail(err, done > 0 ? done : std::int64_t{-1});
+  return done;
+}
+
+std::int64_t PosixDos::Seek(int handle, std::int64_t position) {
+  if (int err = impl_->handles.Seek(handle, position)) return impl_->Fail(err, -1);
+  return position;
+}
+
+std::int64_t PosixDos::Tell(int handle) {
+  std::int64_t position = 0;
+  if (int err = impl_->handles.Tell(handle, position)) return impl_->Fail(err, -1);
+  return position;
+}
+
+std::int64_t PosixDos::FileSize(int handle) {
+  std::int64_t size = 0;
+  if (int err = impl_->handles.FileSize(handle, size)) return impl_->Fail(err, -1);
+  return size;
+}
+
+int PosixDos::Close(int handle) {
+  std::string written;
+  const int err = impl_->handles.Close(handle, written);
+  if (!written.empty()) impl_->folders.Refresh(written);
+  return err ? impl_->Fail(err) : 0;
+}
+
+int PosixDos::Rename(std::string_view oldPath, std::string_view newPath) {
+  std::string from, to;
+  const PosixDrive* fromDrive = nullptr;
+  if (!oldPath.empty() && oldPath[0] == '/') {
+    from.assign(oldPath);
+  } else {
+    PosixPathWalk::Target t;
+    if (int err = impl_->walk.Locate(oldPath, t)) return impl_->Fail(err);
+    if (t.root) return impl_->Fail(doserr::AccessDenied);
+    from = t.hostPath;
+    fromDrive = t.drive;
+  }
+  if (!newPath.empty() && newPath[0] == '/') {
+    to.assign(newPath);
+  } else {
+    PosixPathWalk::Target t;
+    int err = impl_->walk.Locate(newPath, t);
+    if (err == 0) return impl_->Fail(doserr::AccessDenied);  // never replaces
+    if (err != doserr::FileNotFound) return impl_->Fail(err);
+    if (fromDrive && fromDrive != t.drive) return impl_->Fail(doserr::NotSameDevice);
+    if (dospath::HasWildcard(t.lastName) || t.lastName == "." || t.lastName == "..") {
+      return impl_->Fail(doserr::AccessDenied);
+    }
+    to = posixpath::Join(t.parentHost, LowerAscii(t.lastName));
+  }
+  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without no-replace renames: look first.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return impl_->Fail(doserr::AccessDenied);
+    rc = rename(from.c_str(), to.c_str());
+  }
+  if (rc != 0) {
+    int e = errno;
+    return impl_->Fail(e == EEXIST ? doserr::AccessDenied : DosErrorFromErrno(e, e == ENOENT));
+  }
+  impl_->folders.Forget(posixpath::ParentOf(from));
+  impl_->folders.Forget(posixpath::ParentOf(to));
+  impl_->folders.Forget(from, true);
+  return 0;
+}
+
+std::string PosixDos::GetEnv(std::string_view name) const {
+  const char* v = std::getenv(dospath::Upper(name).c_str());
+  return v ? v : "";
+}
+
+const std::vector<std::string>& PosixDos::Params() const { return impl_->params; }
+
+int PosixDos::CurrentDrive() const { return impl_->walk.CurrentDrive() - 'A' + 1; }
+
+std::string PosixDos::ExpandPath(std::string_view path) const { return impl_->walk.Expand(path); }
+
+std::string PosixDos::HostPath(std::string_view path) const {
+  PosixPathWalk::Target t;
+  if (impl_->walk.Locate(path, t)) return {};
+  return t.hostPath;
+}
+
+std::int64_t PosixDos::ReadSystemCalls() const { return impl_->handles.ReadCalls(); }
+
+std::int64_t PosixDos::FolderScans() const { return impl_->folders.Scans(); }

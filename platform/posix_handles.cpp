@@ -1,0 +1,145 @@
+#include "platform/posix_handles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix_errors.h"
+
+namespace {
+constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr int kFirstHandle = 5;
+}  // namespace
+
+PosixHandles::~PosixHandles() {
+  for (auto& h : handles_) {
+    if (h) close(h->fd);
+  }
+}
+
+PosixHandles::Handle* PosixHandles::Get(int h) {
+  if (h < kFirstHandle) return nullptr;
+  auto i = static_cast<std::size_t>(h - kFirstHandle);
+  return i < handles_.size() ? handles_[i].get() : nullptr;
+}
+
+int PosixHandles::Open(const std::string& host, OpenMode mode, int& handle) {
+  int flags = mode == OpenMode::ReadOnly ? O_RDONLY : mode == OpenMode::WriteOnly ? O_WRONLY : O_RDWR;
+  // Never wait on a fifo or a device: only regular files are opened.
+  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (mode != OpenMode::ReadOnly && !(st.st_mode & S_IWUSR))) {
+    close(fd);
+    return doserr::AccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto h = std::make_unique<Handle>();
+  h->fd = fd;
+  h->mode = mode;
+  h->hostPath = host;
+  std::size_t slot = 0;
+  while (slot < handles_.size() && handles_[slot]) ++slot;
+  if (slot == handles_.size()) handles_.emplace_back();
+  handles_[slot] = std::move(h);
+  handle = static_cast<int>(slot) + kFirstHandle;
+  return 0;
+}
+
+int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_t& done) {
+  done = 0;
+  Handle* h = Get(handle);
+  if (!h) return doserr::InvalidHandle;
+  if (h->mode == OpenMode::WriteOnly || count < 0) return doserr::AccessDenied;
+  auto* out = static_cast<char*>(buffer);
+  while (done < count) {
+    std::int64_t bufEnd = h->bufStart + static_cast<std::int64_t>(h->bufLen);
+    if (h->pos >= h->bufStart && h->pos < bufEnd) {
+      std::int64_t n = std::min(count - done, bufEnd - h->pos);
+      std::memcpy(out + done, h->buf.data() + (h->pos - h->bufStart), static_cast<std::size_t>(n));
+      done += n;
+      h->pos += n;
+      continue;
+    }
+    std::int64_t want = count - done;
+    bool direct = want >= static_cast<std::int64_t>(kReadBuffer);
+    if (!direct && h->buf.empty()) h->buf.resize(kReadBuffer);
+    char* dst = direct ? out + done : h->buf.data();
+    auto size = direct ? static_cast<std::size_t>(want) : kReadBuffer;
+    ssize_t n;
+    do {
+      ++readCalls_;
+      n = pread(h->fd, dst, size, static_cast<off_t>(h->pos));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return DosErrorFromErrno(errno);
+    if (n == 0) break;
+    if (direct) {
+      done += n;
+      h->pos += n;
+    } else {
+      h->bufStart = h->pos;
+      h->bufLen = static_cast<std::size_t>(n);
+    }
+  }
+  return 0;
+}
+
+int PosixHandles::Write(int handle, const void* buffer, std::int64_t count, std::int64_t& done) {
+  done = 0;
+  Handle* h = Get(handle);
+  if (!h) return doserr::InvalidHandle;
+  if (h->mode == OpenMode::ReadOnly || count < 0) return doserr::AccessDenied;
+  const auto* in = static_cast<const char*>(buffer);
+  h->bufLen = 0;  // what the buffer held may be stale now
+  h->wrote = true;
+  while (done < count) {
+    ssize_t n = pwrite(h->fd, in + done, static_cast<std::size_t>(count - done), static_cast<off_t>(h->pos));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    done += n;
+    h->pos += n;
+  }
+  return 0;
+}
+
+int PosixHandles::Seek(int handle, std::int64_t position) {
+  Handle* h = Get(handle);
+  if (!h) return doserr::InvalidHandle;
+  if (position < 0) return doserr::InvalidFunction;
+  h->pos = position;
+  return 0;
+}
+
+int PosixHandles::Tell(int handle, std::int64_t& position) {
+  Handle* h = Get(handle);
+  if (!h) return doserr::InvalidHandle;
+  position = h->pos;
+  return 0;
+}
+
+int PosixHandles::FileSize(int handle, std::int64_t& size) {
+  Handle* h = Get(handle);
+  if (!h) return doserr::InvalidHandle;
+  struct stat st;
+  if (fstat(h->fd, &st) != 0) return DosErrorFromErrno(errno);
+  size = static_cast<std::int64_t>(st.st_size);
+  return 0;
+}
+
+int PosixHandles::Close(int handle, std::string& written) {
+  written.clear();
+  Handle* h = Get(handle);
+  if (!h) return doserr::InvalidHandle;
+  int rc = close(h->fd);
+  int e = errno;
+  if (h->wrote) written = h->hostPath;
+  handles_[static_cast<std::size_t>(handle - kFirstHandle)].reset();
+  return rc == 0 ? 0 : DosErrorFromErrno(e);
+}

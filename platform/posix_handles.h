@@ -1,0 +1,52 @@
+// DOS file handles over host file descriptors. Reads go through a buffer of
+// the handle's own (large reads bypass it); every read and write says where
+// it is in the file, so a handle's position is its own.
+//
+// Every call returns 0 or the DOS code of its failure, its result through a
+// reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+class PosixHandles {
+ public:
+  PosixHandles() = default;
+  ~PosixHandles();
+  PosixHandles(const PosixHandles&) = delete;
+  PosixHandles& operator=(const PosixHandles&) = delete;
+
+  /// Opens a regular file (never a fifo or a device; a file without the
+  /// owner's write bit only for reading).
+  int Open(const std::string& hostPath, OpenMode mode, int& handle);
+  int Read(int handle, void* buffer, std::int64_t count, std::int64_t& done);
+  int Write(int handle, const void* buffer, std::int64_t count, std::int64_t& done);
+  int Seek(int handle, std::int64_t position);
+  int Tell(int handle, std::int64_t& position);
+  int FileSize(int handle, std::int64_t& size);
+  /// Closes the handle; `written` gets the host path of a file written
+  /// through it (else empty), whose entry the caller reads anew.
+  int Close(int handle, std::string& written);
+
+  /// Host read calls made so far.
+  std::int64_t ReadCalls() const { return readCalls_; }
+
+ private:
+  struct Handle {
+    int fd = -1;
+    OpenMode mode = OpenMode::ReadOnly;
+    std::int64_t pos = 0;
+    std::vector<char> buf;
+    std::int64_t bufStart = 0;
+    std::size_t bufLen = 0;
+    bool wrote = false;
+    std::string hostPath;
+  };
+  Handle* Get(int handle);
+  std::vector<std::unique_ptr<Handle>> handles_;
+  std::int64_t readCalls_ = 0;
+};

@@ -1,0 +1,107 @@
+#include "platform/posix_walk.h"
+
+#include "platform/dos.h"
+#include "platform/dospath.h"
+#include "platform/posix_paths.h"
+
+std::vector<std::string> DosParts(std::string_view full) {
+  std::vector<std::string> parts;
+  std::size_t i = 3;  // after "X:\"
+  while (i < full.size()) {
+    std::size_t j = full.find('\\', i);
+    if (j == std::string_view::npos) j = full.size();
+    if (j > i) parts.emplace_back(full.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+void PosixPathWalk::PlaceCurrent(const std::string& hostCwd) {
+  std::vector<std::string> rest;
+  const PosixDrive* held = drives_.Holding(posixpath::Canonical(hostCwd), rest);
+  if (!held) {
+    current_ = drives_.All().front().letter;
+    return;
+  }
+  current_ = held->letter;
+  std::string dir = "\\";
+  std::string host = held->root;
+  for (const auto& comp : rest) {
+    PosixFolder* f = nullptr;
+    NameEntry* e = folders_.Table(host, f) == 0 ? f->FindHost(comp) : nullptr;
+    if (!e) return;  // not reachable by name: the drive stays at its root
+    dir += e->dos.view();
+    dir += '\\';
+    host = posixpath::Join(host, f->Host(*e));
+  }
+  drives_.Find(held->letter)->currentDir = dir;
+}
+
+int PosixPathWalk::Walk(const PosixDrive& d, const std::vector<std::string>& parts, std::size_t count,
+                        std::string& host) {
+  host = d.root;
+  for (std::size_t i = 0; i < count; ++i) {
+    PosixFolder* f = nullptr;
+    if (int err = folders_.Table(host, f)) return err;
+    NameEntry* e = f->Find(parts[i]);
+    if (!e || !(e->attr & attr::Directory)) return doserr::PathNotFound;
+    host = posixpath::Join(host, f->Host(*e));
+  }
+  return 0;
+}
+
+std::string PosixPathWalk::Expand(std::string_view path) {
+  return dospath::Expand(
+      path, current_,
+      [this](char letter) -> std::string {
+        const PosixDrive* d = nullptr;
+        if (drives_.Check(letter, d)) return "\\";
+        return d->currentDir;
+      },
+      [this](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
+        std::string up = dospath::Upper(comp);
+        if (dospath::HasWildcard(comp)) return up;
+        const PosixDrive* d = nullptr;
+        std::string host;
+        if (drives_.Check(letter, d) || Walk(*d, parents, parents.size(), host)) return up;
+        PosixFolder* f = nullptr;
+        NameEntry* e = folders_.Table(host, f) == 0 ? f->Find(comp) : nullptr;
+        return e ? std::string(e->dos.view()) : up;
+      });
+}
+
+int PosixPathWalk::Locate(std::string_view path, Target& t) {
+  std::string full = Expand(path);
+  if (int err = drives_.Check(full[0], t.drive)) return err;
+  std::vector<std::string> parts = DosParts(full);
+  if (parts.empty()) {
+    t.root = true;
+    t.hostPath = t.drive->root;
+    return 0;
+  }
+  if (int err = Walk(*t.drive, parts, parts.size() - 1, t.parentHost)) return err;
+  PosixFolder* f = nullptr;
+  if (int err = folders_.Table(t.parentHost, f)) return err;
+  t.lastName = parts.back();
+  t.entry = f->Find(t.lastName);
+  if (!t.entry) return doserr::FileNotFound;
+  t.hostPath = posixpath::Join(t.parentHost, f->Host(*t.entry));
+  return 0;
+}
+
+std::string PosixPathWalk::DosPathOf(const std::string& hostPath) {
+  std::vector<std::string> rest;
+  const PosixDrive* held = drives_.Holding(posixpath::Canonical(hostPath), rest);
+  if (!held) return {};
+  std::string out = std::string(1, held->letter) + ":\\";
+  std::string host = held->root;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    PosixFolder* f = nullptr;
+    NameEntry* e = folders_.Table(host, f) == 0 ? f->FindHost(rest[i]) : nullptr;
+    if (!e) return {};
+    if (i) out += '\\';
+    out += e->dos.view();
+    host = posixpath::Join(host, f->Host(*e));
+  }
+  return out;
+}

@@ -1,0 +1,57 @@
+// DOS paths on a POSIX host: from a DOS path through the drive table and the
+// folder tables to the host entry it names, and back from a host path to
+// its DOS path.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix_drives.h"
+#include "platform/posix_folders.h"
+
+class PosixPathWalk {
+ public:
+  PosixPathWalk(PosixDriveTable& drives, PosixFolderCache& folders) : drives_(drives), folders_(folders) {}
+
+  /// Makes the drive holding the host folder current, with the folder as
+  /// its current directory (the deepest drive wins; a folder not reachable
+  /// by name leaves the drive at its root). With no drive holding it, the
+  /// first drive listed is current.
+  void PlaceCurrent(const std::string& hostCwd);
+  char CurrentDrive() const { return current_; }
+
+  /// The host folder reached from the drive's root through the first
+  /// `count` DOS names of `parts`: 0, "path not found", or why a folder on
+  /// the way cannot be read.
+  int Walk(const PosixDrive& d, const std::vector<std::string>& parts, std::size_t count, std::string& host);
+
+  /// The full DOS path (see Dos::ExpandPath), names that exist given as
+  /// their DOS names.
+  std::string Expand(std::string_view path);
+
+  /// What a DOS path names.
+  struct Target {
+    const PosixDrive* drive = nullptr;
+    std::string parentHost;  // host folder that holds the last name
+    std::string lastName;    // last DOS name ("" for a drive's root)
+    std::string hostPath;    // host path of the entry found
+    NameEntry* entry = nullptr;
+    bool root = false;
+  };
+  /// 0 when the entry exists; "file not found" when only its folder does
+  /// (parentHost and lastName set); else the failure code.
+  int Locate(std::string_view path, Target& t);
+
+  /// The DOS path of a host path on a mapped drive (the deepest mapping
+  /// that holds it), or empty.
+  std::string DosPathOf(const std::string& hostPath);
+
+ private:
+  PosixDriveTable& drives_;
+  PosixFolderCache& folders_;
+  char current_ = 'C';
+};
+
+/// The DOS names of a full DOS path after its "X:\".
+std::vector<std::string> DosParts(std::string_view full);
