@@ -71,6 +71,59 @@ constexpr std::array<Utf8Glyph, 256> MakeGlyphs() {
 
 constexpr std::array<Utf8Glyph, 256> kGlyphs = MakeGlyphs();
 
+// The glyphs of 80h-FFh ordered by code point, for the way back.
+struct HighGlyph {
+  char32_t cp;
+  std::uint8_t byte;
+};
+
+constexpr std::array<HighGlyph, 128> MakeHighGlyphs() {
+  std::array<HighGlyph, 128> t{};
+  for (std::size_t i = 0; i < 128; ++i) t[i] = {kCodePoints[i + 128], static_cast<std::uint8_t>(i + 128)};
+  for (std::size_t i = 1; i < t.size(); ++i)  // insertion sort: runs once, at compile time
+    for (std::size_t j = i; j > 0 && t[j].cp < t[j - 1].cp; --j) {
+      const HighGlyph k = t[j];
+      t[j] = t[j - 1];
+      t[j - 1] = k;
+    }
+  return t;
+}
+
+constexpr std::array<HighGlyph, 128> kHighGlyphs = MakeHighGlyphs();
+
+// The letters of 80h-FFh that have their capital in the code page.
+constexpr std::array<std::array<std::uint8_t, 2>, 8> kCasePairs = {{
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x94, 0x99},  // ö Ö
+    {0x81, 0x9A},  // ü Ü
+    {0x86, 0x8F},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x87, 0x80},  // ç Ç
+    {0xA4, 0xA5},  // ñ Ñ
+}};
+
+constexpr std::array<std::uint8_t, 256> MakeCaseTable(bool upper) {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t c = 'a'; c <= 'z'; ++c) {
+    if (upper)
+      t[c] = static_cast<std::uint8_t>(c - 32);
+    else
+      t[c - 32] = static_cast<std::uint8_t>(c);
+  }
+  for (const auto& pair : kCasePairs) {
+    if (upper)
+      t[pair[0]] = pair[1];
+    else
+      t[pair[1]] = pair[0];
+  }
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kUpper = MakeCaseTable(true);
+constexpr std::array<std::uint8_t, 256> kLower = MakeCaseTable(false);
+
 }  // namespace
 
 char32_t Cp437CodePoint(std::uint8_t byte) { return kCodePoints[byte]; }
@@ -96,7 +149,78 @@ std::string Cp437ToUtf8(std::string_view text) {
 
 std::uint8_t Cp437HighByteOf(char32_t cp) {
   if (cp < 0x80) return 0;
-  for (std::size_t i = 0x80; i < 256; ++i)
-    if (kCodePoints[i] == cp) return static_cast<std::uint8_t>(i);
-  return 0;
+  std::size_t lo = 0, hi = kHighGlyphs.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (kHighGlyphs[mid].cp < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < kHighGlyphs.size() && kHighGlyphs[lo].cp == cp ? kHighGlyphs[lo].byte : 0;
+}
+
+char32_t NextUtf8(std::string_view text, std::size_t& at) {
+  const auto b = static_cast<std::uint8_t>(text[at]);
+  if (b < 0x80) {
+    ++at;
+    return b;
+  }
+  // The lead byte gives the length and the lowest value that needs it.
+  std::size_t need;
+  char32_t cp, lowest;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 2, cp = b & 0x1Fu, lowest = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 3, cp = b & 0x0Fu, lowest = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 4, cp = b & 0x07u, lowest = 0x10000;
+  } else {
+    ++at;
+    return kInvalidUtf8;
+  }
+  if (text.size() - at < need) {
+    ++at;
+    return kInvalidUtf8;
+  }
+  for (std::size_t k = 1; k < need; ++k) {
+    const auto c = static_cast<std::uint8_t>(text[at + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++at;
+      return kInvalidUtf8;
+    }
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++at;
+    return kInvalidUtf8;
+  }
+  at += need;
+  return cp;
+}
+
+char Cp437Upper(char c) { return static_cast<char>(kUpper[static_cast<std::uint8_t>(c)]); }
+
+char Cp437Lower(char c) { return static_cast<char>(kLower[static_cast<std::uint8_t>(c)]); }
+
+std::string Utf8ToCp437(std::string_view utf8, bool upper, bool* lossless) {
+  std::string out;
+  out.reserve(utf8.size());
+  bool whole = true;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const char32_t cp = NextUtf8(utf8, at);
+    std::uint8_t b;
+    if (cp < 0x80) {
+      b = static_cast<std::uint8_t>(cp);
+    } else {
+      b = cp == kInvalidUtf8 ? 0 : Cp437HighByteOf(cp);
+      if (b == 0) {
+        b = '_';
+        whole = false;
+      }
+    }
+    out += upper ? static_cast<char>(kUpper[b]) : static_cast<char>(b);
+  }
+  if (lossless) *lossless = whole;
+  return out;
 }

@@ -91,6 +91,56 @@ TEST(Cp437, TextConvertsByteByByteAndHighBytesComeBack) {
   EXPECT_EQ(Cp437HighByteOf(U'€'), 0);
 }
 
+TEST(Cp437, Utf8TextBecomesOneCodePageByteACharacter) {
+  const struct {
+    std::string_view utf8;
+    bool upper;
+    std::string_view cp437;
+    bool lossless;
+  } cases[] = {
+      {"readme.txt", true, "README.TXT", true},
+      {"readme.txt", false, "readme.txt", true},
+      {"caf\u00e9.txt", true, "CAF\x90.TXT", true},      // é to its capital É
+      {"caf\u00e9.txt", false, "caf\x82.txt", true},     // é kept as é
+      {"na\u00efve.md", true, "NA\x8bVE.MD", true},      // ï has no capital: kept
+      {"\u00e0\u00ea\u00ff", true, "\x85\x88\x98", true},
+      {"\u00e4\u00f6\u00fc\u00e5\u00e6\u00e7\u00f1", true, "\x8e\x99\x9a\x8f\x92\x80\xa5", true},
+      {"\u00c4\u00c9", false, "\x8e\x90", true},       // capitals stay capitals
+      {"\u03b1\u00df\u00b1\u2591", true, "\xe0\xe1\xf1\xb0", true},  // Greek, symbols, shades
+      {"\u4e2d\u6587.txt", true, "__.TXT", false},       // one '_' a character, not a byte
+      {"x\U0001F600y", false, "x_y", false},              // four bytes, one character
+      {"\u263a\u2302", false, "__", false},              // glyphs of 01h-1Fh and 7Fh are not typed
+      {"\u20ac", true, "_", false},
+      {"a\xff" "b", false, "a_b", false},                    // each invalid byte is one '_'
+      {"\xe4\xb8z", true, "__Z", false},                 // a sequence cut short
+      {"\xc3\xa9\xc3", true, "\x90_", false},
+      {"\xc0\xaf", false, "__", false},                  // overlong '/'
+      {"\xed\xa0\x80", false, "___", false},            // a surrogate
+      {"a_b", true, "A_B", true},                          // a '_' of its own is no loss
+      {"*.[ch]\\x:", true, "*.[CH]\\X:", true},         // wildcards and separators stay
+  };
+  for (const auto& c : cases) {
+    bool lossless = !c.lossless;
+    EXPECT_EQ(Utf8ToCp437(c.utf8, c.upper, &lossless), c.cp437) << c.utf8;
+    EXPECT_EQ(lossless, c.lossless) << c.utf8;
+  }
+}
+
+TEST(Cp437, CaseMapsTheLettersThatHaveBothForms) {
+  const std::string_view small = "az\x82\x84\x94\x81\x86\x91\x87\xa4";
+  const std::string_view capital = "AZ\x90\x8e\x99\x9a\x8f\x92\x80\xa5";
+  for (std::size_t i = 0; i < small.size(); ++i) {
+    EXPECT_EQ(Cp437Upper(small[i]), capital[i]) << i;
+    EXPECT_EQ(Cp437Lower(capital[i]), small[i]) << i;
+    EXPECT_EQ(Cp437Upper(capital[i]), capital[i]) << i;
+    EXPECT_EQ(Cp437Lower(small[i]), small[i]) << i;
+  }
+  for (char kept : std::string_view("\x8b\x85\x88_.1\xe0\xe4\xe5")) {  // no other form: kept
+    EXPECT_EQ(Cp437Upper(kept), kept);
+    EXPECT_EQ(Cp437Lower(kept), kept);
+  }
+}
+
 TEST(Sgr, DosColoursMapToTerminalColours) {
   // DOS blue, green, cyan, red, magenta, brown, grey as the terminal numbers them.
   const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
