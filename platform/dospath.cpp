@@ -87,6 +87,7 @@ void Split(std::string_view path, std::string& dir, std::string& name) {
 
 bool IsValid83Char(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (static_cast<unsigned char>(c) >= 0x80) return true;  // the code page's letters and symbols
   return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
 }
 

@@ -41,7 +41,8 @@ std::string Expand(std::string_view path, char currentDrive,
 void Split(std::string_view path, std::string& dir, std::string& name);
 
 /// True for a valid upper-case 8.3 name: 1-8 characters, optionally a '.' and
-/// 1-3 characters, each of A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+/// 1-3 characters, each of A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~ or a code
+/// page 437 byte from 80h to FFh.
 bool IsValid83(std::string_view name);
 /// True for a character allowed in an 8.3 name (upper case).
 bool IsValid83Char(char c);

@@ -11,20 +11,35 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dospath.h"
+#include "platform/cp437.h"
 
 namespace shortnames {
 namespace {
 
 // Which bytes may stand in an 8.3 name (upper case), looked up per byte:
-// the rule of dospath::IsValid83Char.
+// the rule of dospath::IsValid83Char, and every code page byte from 80h on
+// (what a host name's letters and symbols beyond ASCII become).
 constexpr std::array<bool, 256> kValidChars = [] {
   std::array<bool, 256> t{};
   for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = true;
   for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = true;
   for (char c : std::string_view("!#$%&'()-@^_`{}~")) t[static_cast<unsigned char>(c)] = true;
+  for (std::size_t c = 0x80; c < 0x100; ++c) t[c] = true;
   return t;
 }();
+
+// A host name in code page 437, upper case: an ASCII name as it stands (the
+// callers upper-case it as they read it), any other through the conversion
+// into `buffer`. `lossless` tells whether every character kept its form.
+std::string_view InCodePage(std::string_view hostName, std::string& buffer, bool& lossless) {
+  lossless = true;
+  for (char c : hostName)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      buffer = Utf8ToCp437(hostName, true, &lossless);
+      return buffer;
+    }
+  return hostName;
+}
 
 bool ValidChar(char c) { return kValidChars[static_cast<unsigned char>(c)]; }
 
@@ -47,13 +62,16 @@ bool Valid83(std::string_view name) {
 // are, so the body starts at the first character that is neither a blank
 // nor a dot; the primary part runs from there to the next dot, the
 // extension from the last dot of the body.
-void Basis(std::string_view hostName, ShortString<8>& primary, ShortString<3>& extension) {
+void Basis(std::string_view host, ShortString<8>& primary, ShortString<3>& extension) {
   primary.clear();
   extension.clear();
+  std::string buffer;
+  bool lossless;
+  const std::string_view hostName = InCodePage(host, buffer, lossless);
   const std::size_t start = hostName.find_first_not_of(" .");
   if (start == std::string_view::npos) return;
   auto take = [](char c) {
-    const char u = dospath::Upper(c);
+    const char u = Cp437Upper(c);
     return ValidChar(u) ? u : '_';
   };
   for (std::size_t i = start; i < hostName.size() && hostName[i] != '.' && primary.size() < 8; ++i)
@@ -167,14 +185,17 @@ void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosN
   TakenNames taken(count, dosName);
 
   // Valid names first, the first in byte order keeping a name.
+  // A name that needs '_' for a character of its own is not kept.
   std::size_t aliases = 0;
+  std::string buffer;
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
     out.clear();
-    const std::string_view host = hostName(i);
-    if (host.size() <= DosName::capacity()) {
+    bool lossless;
+    const std::string_view host = InCodePage(hostName(i), buffer, lossless);
+    if (lossless && host.size() <= DosName::capacity()) {
       DosName upper;
-      for (char c : host) upper += dospath::Upper(c);
+      for (char c : host) upper += Cp437Upper(c);
       if (Valid83(upper.view()) && taken.Claim(i, upper.view())) {
         out = upper;
         continue;

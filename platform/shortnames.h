@@ -1,7 +1,9 @@
-// The DOS names of one host folder's entries. Names that are valid 8.3 names
-// once upper-cased are seen as such; every other name, and every name that an
-// entry earlier in byte order already holds (compared without case), gets a
-// short alias made of a basis name and a numeric tail "~n".
+// The DOS names of one host folder's entries. Host names are UTF-8 and are
+// read in code page 437 (Utf8ToCp437, upper case). Names that convert
+// without loss into valid 8.3 names are seen as such ("café.txt" as
+// CAFÉ.TXT); every other name, and every name that an entry earlier in byte
+// order already holds (compared without case), gets a short alias made of a
+// basis name and a numeric tail "~n".
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,9 @@ namespace shortnames {
 /// A DOS name: at most 8 characters, a dot and 3 more.
 using DosName = ShortString<12>;
 
-/// The basis name of a host name: upper case; characters not allowed in a
-/// DOS name (dots and blanks aside) become '_'; blanks and leading dots
+/// The basis name of a host name: in code page 437, upper case; characters
+/// the code page lacks, and those not allowed in a DOS name (dots and blanks
+/// aside), become '_'; blanks and leading dots
 /// removed; the primary part up to the first remaining dot (at most 8
 /// characters) and the extension after the last dot (at most 3).
 void BasisName(std::string_view hostName, std::string& primary, std::string& extension);

@@ -98,7 +98,8 @@ TEST(EightDotThree, Validity) {
       {"README", true},      {"A.TXT", true},        {"12345678.123", true}, {"{}~!#$%&.'()", true},
       {"123456789", false},  {"A.1234", false},      {"A.B.C", false},       {".BASHRC", false},
       {"A.", false},         {"", false},            {"X Y.TXT", false},     {"readme", false},
-      {"A+B", false},        {"\xe9T\xe9", false},   {".", false},           {"@^_`-.-", true},
+      {"A+B", false},        {"\x90T\xe9", true},    {".", false},           {"@^_`-.-", true},
+      {"CAF\x90.TXT", true}, {"A\x01", false},      {"A\x7f", false},
   };
   for (const auto& c : cases) EXPECT_EQ(dospath::IsValid83(c.name), c.valid) << c.name;
   EXPECT_EQ(dospath::LabelName("DATA"), "DATA");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dospath.h"
 #include "platform/posix_dos.h"
 #include "platform/posix_errors.h"
@@ -165,7 +166,7 @@ TEST(ShortNames, AliasesAsTheBasisAndTailSchemeGivesThem) {
   std::map<std::string, std::string> expected = {
       {".bashrc", "BASHRC~1"},   {"A.TXT", "A.TXT"},     {"Makefile", "MAKEFILE"},
       {"README", "README"},      {"a.b.c", "A~1.C"},     {"a.txt", "A~1.TXT"},
-      {"caf\xc3\xa9.txt", "CAF__~1.TXT"}, {"name.tar.gz", "NAME~1.GZ"}, {"readme", "README~2"},
+      {"caf\xc3\xa9.txt", "CAF\x90.TXT"}, {"name.tar.gz", "NAME~1.GZ"}, {"readme", "README~2"},
       {"x y.txt", "XY~1.TXT"},   {"...", "_~1"},         {"a.", "A~1"},
       {"Read Me", "README~1"},  // "Read Me" comes before "readme" in byte order
       {"LONGFILENAME.TEXT", "LONGFI~1.TEX"}, {"sub folder", "SUBFOL~1"},
@@ -197,9 +198,9 @@ std::vector<std::string> PlainAssign(const std::vector<std::string>& hosts) {
   std::vector<std::string> out(hosts.size());
   std::set<std::string> taken;
   for (std::size_t i = 0; i < hosts.size(); ++i) {
-    std::string upper = hosts[i];
-    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    if (dospath::IsValid83(upper) && taken.insert(upper).second) out[i] = upper;
+    bool lossless = false;
+    const std::string upper = Utf8ToCp437(hosts[i], true, &lossless);
+    if (lossless && dospath::IsValid83(upper) && taken.insert(upper).second) out[i] = upper;
   }
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     if (!out[i].empty()) continue;
@@ -231,9 +232,11 @@ TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
   EXPECT_EQ(stems.back(), "ABCDE~1.TXT");
 
   // Few letters, so that bases, case variants and aliases clash often; some
-  // names look like aliases themselves.
+  // names look like aliases themselves. Beyond ASCII: é and É (one DOS
+  // name), a character the code page lacks, an invalid byte.
+  const std::vector<std::string> letters = {"a", "A", "b", "B", ".", " ", "~", "1", "x", "_",
+                                            "\xc3\xa9", "\xc3\x89", "\xe4\xb8\xad", "\xff"};
   std::mt19937 rng(11);
-  const std::string letters = "aAbB. ~1x_";
   for (int round = 0; round < 20; ++round) {
     std::set<std::string> unique;
     const int count = round < 10 ? 40 : 3000;
