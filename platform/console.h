@@ -24,6 +24,14 @@ class Console {
   virtual void Write(std::string_view text) = 0;
   /// The text, then 13 and 10.
   virtual void WriteLine(std::string_view text = {}) = 0;
+  /// Text as the host holds it (UTF-8, such as a host file name), shown as
+  /// its own characters rather than as code page glyphs, in the current
+  /// attribute and by the same rules of cursor, wrap and scroll. A character
+  /// takes the cells a terminal gives it (two for a wide one, none for a
+  /// combining mark); a screen cell holds its code page 437 byte, or '?'
+  /// where the page has none. Control characters and bytes that are not
+  /// valid UTF-8 are shown as '?'.
+  virtual void WriteHostText(std::string_view text) = 0;
 
   virtual std::uint8_t CurrentAttribute() const = 0;
   virtual void SetAttribute(std::uint8_t attribute) = 0;

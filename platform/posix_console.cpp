@@ -386,6 +386,17 @@ void PosixConsole::Plain(std::string_view bytes, std::string& out) {
   if (out.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 
+// Host text in plain output: its UTF-8 as it stands (the console already
+// made its controls '?'), after a 13 held back.
+void PosixConsole::PlainHost(std::string_view text, std::string& out) {
+  if (stdoutCr_) {
+    out += '\r';
+    stdoutCr_ = false;
+  }
+  out += text;
+  if (out.size() >= kOutputChunk) FlushStdoutBuffer();
+}
+
 void PosixConsole::UseStandardOutput() {
   if (UsingStandardOutput()) return;
   if (setup_.terminal) {
@@ -400,6 +411,10 @@ void PosixConsole::UseStandardOutput() {
 }
 
 void PosixConsole::ShowStandardOutput(std::string_view bytes) { Plain(bytes, stdoutOut_); }
+
+void PosixConsole::ShowHostStandardOutput(std::string_view text, std::string_view /*cells*/) {
+  PlainHost(text, stdoutOut_);
+}
 
 // --- The terminal's cursor and rendition.
 
@@ -445,6 +460,18 @@ void PosixConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t a
   UseAttribute(attr);
   EmitGlyph(ch);
   termX_ = column + 1;  // past the last column: the terminal holds a deferred wrap
+}
+
+void PosixConsole::ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) {
+  if (!setup_.terminal) {
+    PlainHost(glyph, stdoutOut_);
+    return;
+  }
+  if (InFullScreen()) return;
+  if (width > 0) MoveTo(column, row);  // a mark of width 0 goes on the character before it
+  UseAttribute(attr);
+  Emit(glyph);
+  if (width > 0) termX_ = column + width;
 }
 
 void PosixConsole::ShowWrap(bool scrolled) {

@@ -15,7 +15,9 @@
 // output plainly: glyphs in UTF-8, no colour, no cursor movement, a DOS line
 // end (13 10) as one line feed. Keys then come from standard input as raw
 // bytes, each one when the program waits for a key (KeyWaiting never sees
-// them); at the end of the input a key read acts as Ctrl-Break.
+// them); at the end of the input a key read acts as Ctrl-Break. Host text
+// (WriteHostText) goes out as the UTF-8 it is, on the terminal and in plain
+// text alike.
 //
 // Ctrl-C is noticed at the next write or key read ("^C", a line end, exit
 // code 255); a second Ctrl-C before that ends the program at once. The
@@ -90,7 +92,9 @@ class PosixConsole : public ScreenConsole {
   void DropTypeAhead() override;
   void CheckBreak() override;
   void ShowStandardOutput(std::string_view bytes) override;
+  void ShowHostStandardOutput(std::string_view text, std::string_view cells) override;
   void ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) override;
+  void ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) override;
   void ShowWrap(bool scrolled) override;
   void ShowCarriageReturn() override;
   void ShowLineFeed(bool scrolled) override;
@@ -108,6 +112,7 @@ class PosixConsole : public ScreenConsole {
   void MoveTo(int column, int row);
   void UseAttribute(std::uint8_t attr);
   void Plain(std::string_view bytes, std::string& out);
+  void PlainHost(std::string_view text, std::string& out);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();
   void Send(int fd, const std::string& bytes);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/textwidth.h"
 
 namespace {
 constexpr std::uint8_t kBlank = ' ';
@@ -25,6 +28,57 @@ void ScreenConsole::Write(std::string_view text) {
     return;
   }
   for (char c : text) Put(static_cast<std::uint8_t>(c));
+}
+
+void ScreenConsole::WriteHostText(std::string_view text) {
+  CheckBreak();
+  if (text.empty()) return;
+  struct Glyph {
+    std::string_view bytes;
+    std::uint8_t cell;
+    int width;
+  };
+  std::vector<Glyph> glyphs;
+  std::string cells, shown;  // what the screen holds, what a terminal gets
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    const char32_t cp = NextUtf8(text, at);
+    Glyph g{text.substr(from, at - from), '?', 1};
+    if (cp == kInvalidUtf8 || IsTerminalControl(cp)) {
+      g.bytes = "?";
+    } else {
+      g.width = columns_ < 2 ? std::min(TerminalCells(cp), 1) : TerminalCells(cp);
+      if (cp < 0x80) {
+        g.cell = static_cast<std::uint8_t>(cp);
+      } else if (const std::uint8_t b = Cp437HighByteOf(cp)) {
+        g.cell = b;
+      }
+    }
+    cells.append(static_cast<std::size_t>(g.width), static_cast<char>(g.cell));
+    shown += g.bytes;
+    glyphs.push_back(g);
+  }
+  Written(cells, attribute_);
+  if (stdout_) {
+    ShowHostStandardOutput(shown, cells);
+    return;
+  }
+  for (const Glyph& g : glyphs) PutGlyph(g.bytes, g.cell, g.width);
+}
+
+void ScreenConsole::PutGlyph(std::string_view glyph, std::uint8_t cell, int width) {
+  if (width == 0) {
+    ShowGlyph(x_, y_, glyph, 0, attribute_);
+    return;
+  }
+  if (width == 2 && x_ == columns_) Put(' ');  // a wide character does not start in the last column
+  for (int k = 0; k < width; ++k) {
+    const std::size_t i = Index(x_ + k, y_);
+    chars_[i] = cell;
+    attrs_[i] = attribute_;
+  }
+  ShowGlyph(x_, y_, glyph, width, attribute_);
+  for (int k = 0; k < width; ++k) Advance();
 }
 
 void ScreenConsole::WriteLine(std::string_view text) {
@@ -55,6 +109,10 @@ void ScreenConsole::Put(std::uint8_t ch) {
   chars_[i] = ch;
   attrs_[i] = attribute_;
   ShowChar(x_, y_, ch, attribute_);
+  Advance();
+}
+
+void ScreenConsole::Advance() {
   if (x_ < columns_) {
     ++x_;
   } else {

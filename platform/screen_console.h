@@ -23,6 +23,7 @@ class ScreenConsole : public Console {
   // Console
   void Write(std::string_view text) override;
   void WriteLine(std::string_view text = {}) override;
+  void WriteHostText(std::string_view text) override;
   std::uint8_t CurrentAttribute() const override { return attribute_; }
   void SetAttribute(std::uint8_t attribute) override { attribute_ = attribute; }
   void SetForeground(std::uint8_t colour) override;
@@ -82,9 +83,20 @@ class ScreenConsole : public Console {
   virtual void Written(std::string_view /*text*/, std::uint8_t /*attr*/) {}
   /// Raw CP437 text for standard output, after UseStandardOutput.
   virtual void ShowStandardOutput(std::string_view bytes) = 0;
+  /// Host text for standard output (WriteHostText after UseStandardOutput):
+  /// `text` in UTF-8 with controls and invalid bytes made '?', `cells` the
+  /// same as the screen would hold it. By default `cells` goes on as CP437.
+  virtual void ShowHostStandardOutput(std::string_view /*text*/, std::string_view cells) {
+    ShowStandardOutput(cells);
+  }
   /// A character was put into cell (column, row) by Write; the cursor
   /// has not moved yet.
   virtual void ShowChar(int /*column*/, int /*row*/, std::uint8_t /*ch*/, std::uint8_t /*attr*/) {}
+  /// A character of host text (WriteHostText), as UTF-8, was put into
+  /// `width` cells from (column, row); width 0: it joins the character
+  /// before it. The cursor has not moved yet.
+  virtual void ShowGlyph(int /*column*/, int /*row*/, std::string_view /*glyph*/, int /*width*/,
+                         std::uint8_t /*attr*/) {}
   /// The cursor went from the last column to column 1 of the next row.
   /// `scrolled`: the screen scrolled up by one row to make room.
   virtual void ShowWrap(bool /*scrolled*/) {}
@@ -111,6 +123,8 @@ class ScreenConsole : public Console {
            static_cast<std::size_t>(column - 1);
   }
   void Put(std::uint8_t ch);
+  void PutGlyph(std::string_view glyph, std::uint8_t cell, int width);
+  void Advance();  // the cursor one cell on, to the next row after the last column
   void Clear(std::uint8_t attr);
   bool NewRow();  // cursor one row down, scrolling at the bottom; true when scrolled
 

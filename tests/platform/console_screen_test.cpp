@@ -59,6 +59,33 @@ TEST(ConsoleScreen, LastColumnMovesTheCursorToTheNextRowAtOnce) {
   EXPECT_EQ(flow.CursorY(), 3);
 }
 
+TEST(ConsoleScreen, HostTextTakesTheCellsATerminalGivesIt) {
+  MemoryConsole con(6, 4);
+  con.SetAttribute(0x1E);
+  con.WriteHostText("caf\u00e9");  // é is a code page byte: one cell holding it
+  EXPECT_EQ(con.RowText(1), "caf\x82  ");
+  EXPECT_EQ(con.CursorX(), 5);
+  con.WriteHostText("\u4e2d");  // wide: two cells, the last column included, then the next row
+  EXPECT_EQ(con.RowText(1), "caf\x82??");
+  EXPECT_EQ(con.CellAttr(6, 1), 0x1E);
+  EXPECT_EQ(con.CursorX(), 1);
+  EXPECT_EQ(con.CursorY(), 2);
+  // A wide character never starts in the last column: a blank fills it.
+  con.WriteHostText("abcde\u6587");
+  EXPECT_EQ(con.RowText(2), "abcde ");
+  EXPECT_EQ(con.RowText(3), "??    ");
+  EXPECT_EQ(con.CursorX(), 3);
+  // A combining mark takes no cell; controls and invalid bytes are '?'.
+  con.WriteHostText("e\u0301\x1b[2J\xff");
+  EXPECT_EQ(con.RowText(3), "??e?[2");
+  EXPECT_EQ(con.RowText(4), "J?    ");
+  EXPECT_EQ(con.Transcript(), "caf\x82??abcde??e?[2J?");  // (the blank filler is the screen's own)
+  // Standard output gets what the screen would hold.
+  con.UseStandardOutput();
+  con.WriteHostText("\u00c5 \u20ac\n");
+  EXPECT_EQ(con.StandardOutput(), "\x8f ??");
+}
+
 TEST(ConsoleScreen, ScrollsBelowTheLastRowWithANewRowInTheCurrentAttribute) {
   MemoryConsole con(6, 3);
   con.WriteLine("one");

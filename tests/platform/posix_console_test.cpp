@@ -246,6 +246,38 @@ TEST(PosixConsoleTerminal, AFullRowMovesTheTerminalOnAtOnce) {
   EXPECT_EQ(std::count(between.begin(), between.end(), '\n'), 2) << between;
 }
 
+TEST(PosixConsoleTerminal, HostTextReachesTheTerminalAsItsOwnCharacters) {
+  Capture screen, out, plain;
+  {
+    PosixConsoleSetup s = Terminal(screen, out);
+    s.colours = ColourDepth::None;
+    PosixConsole con(std::move(s));
+    con.WriteHostText("caf\u00e9 \u4e2d\u6587");  // 9 cells: the row goes on
+    con.Write("!");                                   // the tenth cell fills the row
+    con.Write("B");
+    con.WriteLine();
+    con.WriteHostText("\x1b[2J\xc2\x9b\xff\u202e");  // ESC, the C1 CSI, an invalid byte, a bidi override
+  }
+  const std::string s = screen.Text();
+  EXPECT_EQ(StrayControls(s), "");
+  const std::size_t row = s.find("caf\u00e9 \u4e2d\u6587!");
+  ASSERT_NE(row, std::string::npos) << s;
+  // The row is full after the '!': the terminal is moved on before "B".
+  EXPECT_EQ(s.substr(row + std::string("caf\u00e9 \u4e2d\u6587!").size(), 3), "\r\nB");
+  EXPECT_NE(s.find("?[2J???"), std::string::npos) << s;
+  EXPECT_EQ(s.find("\xc2\x9b"), std::string::npos);
+
+  {
+    PosixConsole con(Plain(plain));
+    con.Write("one\r");
+    con.WriteHostText("\u00e9\x07");
+    con.WriteLine();
+    con.UseStandardOutput();
+    con.WriteHostText("\u4e2d");
+  }
+  EXPECT_EQ(plain.Text(), "one\r\u00e9?\n\u4e2d");
+}
+
 TEST(PosixConsoleTerminal, ColoursAreSentWhenTheAttributeChangesAndResetAtTheEnd) {
   Capture screen, out;
   {
