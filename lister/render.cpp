@@ -12,6 +12,7 @@
 #include "lister/paging.h"
 #include "lister/summary.h"
 #include "lister/textout.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -239,10 +240,8 @@ void AppendNameField(std::string& out, const Settings& settings, const NameParts
 }
 
 void LowerInPlace(NameParts& parts) {
-  for (std::size_t i = 0; i < parts.name.size(); ++i)
-    if (parts.name[i] >= 'A' && parts.name[i] <= 'Z') parts.name[i] = static_cast<char>(parts.name[i] + 32);
-  for (std::size_t i = 0; i < parts.ext.size(); ++i)
-    if (parts.ext[i] >= 'A' && parts.ext[i] <= 'Z') parts.ext[i] = static_cast<char>(parts.ext[i] + 32);
+  for (std::size_t i = 0; i < parts.name.size(); ++i) parts.name[i] = Cp437Lower(parts.name[i]);
+  for (std::size_t i = 0; i < parts.ext.size(); ++i) parts.ext[i] = Cp437Lower(parts.ext[i]);
 }
 
 class Renderer {
@@ -507,7 +506,6 @@ std::string HexText(std::uint32_t value) {
 
 std::string LowerText(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = Cp437Lower(c);
   return out;
 }

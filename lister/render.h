@@ -13,7 +13,8 @@ void RenderListing(Lister& lister);
 std::string ThousandsText(std::int64_t value);
 /// Exactly 8 lower-case hexadecimal digits.
 std::string HexText(std::uint32_t value);
-/// A-Z turned to a-z, all else unchanged.
+/// Capitals turned to small letters (A-Z, and the code page 437 capitals
+/// É Ä Ö Ü Å Æ Ç Ñ), all else unchanged.
 std::string LowerText(std::string_view text);
 /// Entries per row: columns, except 3 for 4 with /T and 6 for 7 with /T.
 int EntriesPerRow(const Settings& settings);

@@ -10,12 +10,16 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/cp437.h"
+
 namespace {
 
 constexpr std::size_t kMaxPattern = 12;
 constexpr std::size_t kMaxName = 12;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Names and patterns are compared in upper case, the code page's own
+// small letters (é, ñ, ...) included.
+char Upper(char c) { return Cp437Upper(c); }
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 

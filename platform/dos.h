@@ -77,6 +77,7 @@ struct FindData {
   std::uint32_t time = 0;  // DOS packed: date in the high 16 bits
   std::int64_t size = 0;
   ShortString<12> name;  // 8.3 name, the dot left out when there is no extension
+  std::string hostName;  // the same entry's name on the host, UTF-8 ("." and ".." for the links)
 };
 
 /// Allocation information of a drive.
@@ -130,10 +131,18 @@ class Dos {
 
   /// Current drive, 1 = A.
   virtual int CurrentDrive() const = 0;
-  /// Full upper-case DOS path: drive, colon, directory from the root, "."
-  /// and ".." resolved, '\' separators. Relative to the drive's current
-  /// directory. Never fails: a path on an unknown drive expands from its root.
+  /// Full upper-case DOS path of a path as the user typed it (UTF-8):
+  /// drive, colon, directory from the root, "." and ".." resolved, '\'
+  /// separators. Relative to the drive's current directory. A component
+  /// that names an entry by its host name becomes that entry's DOS name;
+  /// every other one is converted to code page 437 (Utf8ToCp437, upper
+  /// case). Never fails: a path on an unknown drive expands from its root.
   virtual std::string ExpandPath(std::string_view path) const = 0;
+
+  /// The absolute host path ('/' separators) of the entry or folder a DOS
+  /// path names, a drive's root being its host folder; empty when it names
+  /// nothing.
+  virtual std::string HostPath(std::string_view path) const = 0;
 
 };
 

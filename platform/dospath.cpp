@@ -6,11 +6,12 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 
 namespace dospath {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return Cp437Upper(c); }
 
 std::string Upper(std::string_view s) {
   std::string r(s);

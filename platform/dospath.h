@@ -11,11 +11,12 @@
 
 namespace dospath {
 
-/// Upper case of a-z only; every other byte is kept.
+/// Upper case in code page 437 (Cp437Upper): a-z and the page's small
+/// letters that have a capital; every other byte is kept.
 char Upper(char c);
 std::string Upper(std::string_view s);
 
-/// Equal when the texts differ only in the case of a-z.
+/// Equal when the texts differ only in letter case (as Upper sees it).
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 /// The drive letter (upper case) a path names, or `currentDrive` when it has

@@ -2,10 +2,14 @@
 // final '\' ("C:\", "C:\SUB\"); each holds its entries in the order added.
 #include "platform/memory_dos.h"
 
+#include <algorithm>
 #include <deque>
+#include <set>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/dospath.h"
+#include "platform/shortnames.h"
 
 namespace {
 
@@ -18,6 +22,7 @@ struct Drive {
   int error = 0;
   std::deque<int> diskFreeFailures;
   std::string currentDir = "\\";
+  std::string hostRoot;  // empty: "/" and the letter
 };
 
 using EntryPtr = std::shared_ptr<MemoryDos::Entry>;
@@ -37,6 +42,17 @@ std::string FolderKey(std::string_view dir) {
   return key;
 }
 
+std::string_view HostNameOf(const MemoryDos::Entry& e) { return e.hostName.empty() ? e.name : e.hostName; }
+
+// Host names are compared without the case of ASCII letters only: other
+// bytes are parts of UTF-8 characters.
+bool EqualNoAsciiCase(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return upper(x) == upper(y);
+         });
+}
+
 std::int64_t SizeOf(const MemoryDos::Entry& e) {
   return e.size >= 0 ? e.size : static_cast<std::int64_t>(e.data.size());
 }
@@ -53,6 +69,7 @@ struct MemoryDos::Impl {
   std::vector<std::string> params{"C:\\PELM.EXE"};
   char currentDrive = 'C';
   int lastError = 0;
+  std::set<const MemoryDos::Entry*> madeNames;  // entries whose DOS name is made from the host name
 
   int Fail(int code) {
     lastError = code;
@@ -72,6 +89,73 @@ struct MemoryDos::Impl {
       if (it == drives.end() || it->second.error != 0) return "\\";
       return it->second.currentDir;
     });
+  }
+
+  // A path as typed: a component that names an entry by host name (exactly,
+  // then without ASCII case) takes its DOS name; any other is converted.
+  std::string ExpandTyped(std::string_view path) const {
+    return dospath::Expand(
+        path, currentDrive,
+        [this](char letter) -> std::string {
+          auto it = drives.find(letter);
+          if (it == drives.end() || it->second.error != 0) return "\\";
+          return it->second.currentDir;
+        },
+        [this](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
+          std::string key(1, letter);
+          key += ":\\";
+          for (const auto& p : parents) key += p + "\\";
+          if (auto f = folders.find(key); f != folders.end() && !dospath::HasWildcard(comp)) {
+            for (const auto& e : f->second)
+              if (HostNameOf(*e) == comp) return e->name;
+            for (const auto& e : f->second)
+              if (EqualNoAsciiCase(HostNameOf(*e), comp)) return e->name;
+          }
+          return Utf8ToCp437(comp, true);
+        });
+  }
+
+  // Moves the contents of folder `from` (a key) and of every folder below it
+  // to `to`.
+  void MoveFolders(const std::string& from, const std::string& to) {
+    std::vector<std::pair<std::string, std::vector<EntryPtr>>> moved;
+    for (auto it = folders.begin(); it != folders.end();) {
+      if (it->first.compare(0, from.size(), from) == 0) {
+        moved.emplace_back(to + it->first.substr(from.size()), std::move(it->second));
+        it = folders.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& m : moved) folders[m.first] = std::move(m.second);
+  }
+
+  // Makes the DOS names of the folder's entries that were added by host
+  // name, as the host would from all of the folder's names.
+  void MakeNames(const std::string& key) {
+    std::vector<EntryPtr> list;
+    for (const auto& e : folders[key])
+      if (e->name != "." && e->name != "..") list.push_back(e);
+    std::sort(list.begin(), list.end(),
+              [](const EntryPtr& a, const EntryPtr& b) { return HostNameOf(*a) < HostNameOf(*b); });
+    std::vector<std::string> hosts;
+    for (const auto& e : list) hosts.emplace_back(HostNameOf(*e));
+    if (std::adjacent_find(hosts.begin(), hosts.end()) != hosts.end()) return;  // not a folder a host can hold
+    const std::vector<std::string> names = shortnames::Assign(hosts);
+    // Folders whose names change move in two steps, so that one taking the
+    // name another gives up never meets its contents.
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      MemoryDos::Entry& e = *list[i];
+      if (!madeNames.count(&e) || e.name == names[i]) continue;
+      if ((e.attr & attr::Directory) && !e.name.empty()) {
+        const std::string parked = "\x01" + std::to_string(moves.size()) + "\\";
+        MoveFolders(key + e.name + "\\", parked);
+        moves.emplace_back(parked, key + names[i] + "\\");
+      }
+      e.name = names[i];
+    }
+    for (const auto& [parked, to] : moves) MoveFolders(parked, to);
   }
 
   // Finds the entry a full path names. `code` gets 0, 2 (no such entry) or 3
@@ -125,6 +209,7 @@ struct MemoryDos::Impl {
       fd.time = e.time;
       fd.size = (e.attr & attr::Directory) ? 0 : SizeOf(e);
       fd.name = e.name;
+      fd.hostName = HostNameOf(e);
       return 0;
     }
     return Fail(doserr::NoMoreFiles);
@@ -160,6 +245,42 @@ void MemoryDos::AddEntry(std::string_view dir, Entry entry) {
   impl_->folders[FolderKey(dir)].push_back(std::make_shared<Entry>(std::move(entry)));
 }
 
+void MemoryDos::AddHostFile(std::string_view dir, std::string hostName, std::string data, std::uint32_t time,
+                            std::uint8_t attributes) {
+  const std::string key = FolderKey(dir);
+  Entry e;
+  e.hostName = std::move(hostName);
+  e.attr = attributes;
+  e.time = time;
+  e.data = std::move(data);
+  auto& list = impl_->folders[key];
+  list.push_back(std::make_shared<Entry>(std::move(e)));
+  impl_->madeNames.insert(list.back().get());
+  impl_->MakeNames(key);
+}
+
+void MemoryDos::MakeHostDir(std::string_view dir, std::string hostName, std::uint32_t time,
+                            std::uint8_t attributes) {
+  const std::string parent = FolderKey(dir);
+  Entry e;
+  e.hostName = std::move(hostName);
+  e.attr = static_cast<std::uint8_t>(attributes | attr::Directory);
+  e.time = time;
+  e.size = 0;
+  auto& list = impl_->folders[parent];
+  list.push_back(std::make_shared<Entry>(std::move(e)));
+  const EntryPtr made = list.back();
+  impl_->madeNames.insert(made.get());
+  impl_->MakeNames(parent);
+  auto& inside = impl_->folders[parent + made->name + "\\"];
+  inside.insert(inside.begin(), {std::make_shared<Entry>(Entry{".", attr::Directory, time, 0, {}, {}}),
+                                 std::make_shared<Entry>(Entry{"..", attr::Directory, 0, 0, {}, {}})});
+}
+
+void MemoryDos::SetHostRoot(char letter, std::string hostFolder) {
+  impl_->DriveFor(letter).hostRoot = std::move(hostFolder);
+}
+
 void MemoryDos::AddFile(std::string_view dir, std::string name, std::string data, std::uint32_t time,
                         std::uint8_t attributes) {
   Entry e;
@@ -192,8 +313,8 @@ void MemoryDos::MakeDir(std::string_view dir, std::string name, std::uint32_t ti
   e.size = 0;
   AddEntry(parent, std::move(e));
   auto& list = impl_->folders[key];
-  list.insert(list.begin(), {std::make_shared<Entry>(Entry{".", attr::Directory, time, 0, {}}),
-                             std::make_shared<Entry>(Entry{"..", attr::Directory, parentTime, 0, {}})});
+  list.insert(list.begin(), {std::make_shared<Entry>(Entry{".", attr::Directory, time, 0, {}, {}}),
+                             std::make_shared<Entry>(Entry{"..", attr::Directory, parentTime, 0, {}, {}})});
 }
 
 void MemoryDos::SetCurrent(char drive, std::string dirFromRoot) {
@@ -232,6 +353,7 @@ int MemoryDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd)
     fd.time = 0;
     fd.size = 0;
     fd.name = name;
+    fd.hostName = label;
     return 0;
   }
   if (impl_->folders.find(dir) == impl_->folders.end()) return impl_->Fail(doserr::PathNotFound);
@@ -452,22 +574,11 @@ int MemoryDos::Rename(std::string_view oldPath, std::string_view newPath) {
     }
     impl_->folders[toDir].push_back(e);
   }
-  if (e->attr & attr::Directory) {
-    // Carry the folder's own contents, and those of every folder below it.
-    std::string oldKey = from + "\\";
-    std::string newKey = to + "\\";
-    std::vector<std::pair<std::string, std::vector<EntryPtr>>> moved;
-    for (auto it = impl_->folders.begin(); it != impl_->folders.end();) {
-      if (it->first.compare(0, oldKey.size(), oldKey) == 0) {
-        moved.emplace_back(newKey + it->first.substr(oldKey.size()), std::move(it->second));
-        it = impl_->folders.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (auto& m : moved) impl_->folders[m.first] = std::move(m.second);
-  }
+  // Carry a folder's own contents, and those of every folder below it.
+  if (e->attr & attr::Directory) impl_->MoveFolders(from + "\\", to + "\\");
   e->name = toName;
+  e->hostName.clear();  // renamed on the host to its new DOS name
+  impl_->madeNames.erase(e.get());
   return 0;
 }
 
@@ -480,4 +591,30 @@ const std::vector<std::string>& MemoryDos::Params() const { return impl_->params
 
 int MemoryDos::CurrentDrive() const { return impl_->currentDrive - 'A' + 1; }
 
-std::string MemoryDos::ExpandPath(std::string_view path) const { return impl_->Expand(path); }
+std::string MemoryDos::ExpandPath(std::string_view path) const { return impl_->ExpandTyped(path); }
+
+std::string MemoryDos::HostPath(std::string_view path) const {
+  const std::string full = impl_->Expand(path);
+  auto drive = impl_->drives.find(full[0]);
+  if (drive == impl_->drives.end()) return {};
+  std::string host = drive->second.hostRoot;
+  if (host.empty()) host = std::string("/") + static_cast<char>(full[0] - 'A' + 'a');
+  std::string key = full.substr(0, 3);
+  std::size_t i = 3;
+  while (i < full.size()) {
+    std::size_t j = full.find('\\', i);
+    if (j == std::string::npos) j = full.size();
+    const std::string part = full.substr(i, j - i);
+    i = j + 1;
+    if (part.empty()) continue;
+    auto f = impl_->folders.find(key);
+    if (f == impl_->folders.end()) return {};
+    auto e = std::find_if(f->second.begin(), f->second.end(),
+                          [&](const EntryPtr& p) { return dospath::EqualNoCase(p->name, part); });
+    if (e == f->second.end()) return {};
+    if (host.back() != '/') host += '/';
+    host += HostNameOf(**e);
+    key += dospath::Upper((*e)->name) + "\\";
+  }
+  return host;
+}

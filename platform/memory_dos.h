@@ -18,6 +18,7 @@ class MemoryDos : public Dos {
     std::uint32_t time = 0;
     std::int64_t size = -1;  // -1: the size of `data`; a write through a handle sets it back to -1
     std::string data;        // file contents
+    std::string hostName;    // the name on the host (UTF-8); empty: the DOS name
   };
 
   /// Starts with no drives, C current, word 0 "C:\PELM.EXE". A drive added
@@ -48,6 +49,19 @@ class MemoryDos : public Dos {
   void MakeDir(std::string_view dir, std::string name, std::uint32_t time = 0,
                std::uint8_t attributes = attr::Directory);
 
+  /// The same by host name (UTF-8): the entry's DOS name is made as the
+  /// host makes it, from the host names of every entry of the folder (an
+  /// entry added by DOS name counts with that name), and made again as
+  /// entries are added, so that a folder filled this way is seen as a host
+  /// folder of those names would be.
+  void AddHostFile(std::string_view dir, std::string hostName, std::string data, std::uint32_t time = 0,
+                   std::uint8_t attributes = attr::Archive);
+  void MakeHostDir(std::string_view dir, std::string hostName, std::uint32_t time = 0,
+                   std::uint8_t attributes = attr::Directory);
+  /// The host folder of a drive, for HostPath ("/" and the letter in lower
+  /// case until set).
+  void SetHostRoot(char letter, std::string hostFolder);
+
   void SetCurrent(char drive, std::string dirFromRoot = "\\");
   void SetEnv(std::string name, std::string value);
   void SetParams(std::vector<std::string> params);  // word 0 = program path
@@ -76,6 +90,7 @@ class MemoryDos : public Dos {
   const std::vector<std::string>& Params() const override;
   int CurrentDrive() const override;
   std::string ExpandPath(std::string_view path) const override;
+  std::string HostPath(std::string_view path) const override;
 
   /// Number of Read calls that reached the "disk" (for buffering checks).
   std::int64_t readCalls = 0;

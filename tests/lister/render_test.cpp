@@ -642,6 +642,10 @@ TEST(RenderText, ThousandsHexAndLower) {
   EXPECT_EQ(HexText(0), "00000000");
   EXPECT_EQ(HexText(0xFFFFFFFF), "ffffffff");
   EXPECT_EQ(LowerText("ReadMe.TXT [Z]\xC4"), "readme.txt [z]\xC4");
+  // The code page's own capitals with a small letter: É Ä Ö Ü Å Æ Ç Ñ; the
+  // rest of 80h-FFh (ï, Greek capitals, frames) stays.
+  EXPECT_EQ(LowerText("CAF\x90 \x8E\x99\x9A\x8F\x92\x80\xA5 \x8B\xE2\xCD"),
+            "caf\x82 \x84\x94\x81\x86\x91\x87\xA4 \x8B\xE2\xCD");
   const int perRow[][3] = {{4, 0, 4}, {4, 1, 3}, {7, 1, 6}, {7, 0, 7}, {1, 1, 1}, {9, 1, 9}};
   for (const auto& p : perRow) {
     Settings s;
