@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lister/colorblock.h"
@@ -34,6 +35,7 @@ struct Settings {
   bool bare = false;             // /B
   bool summaryOnly = false;      // /U
   bool fullPaths = false;        // /F
+  bool longNames = false;        // /E
   bool redirect = false;         // /R
   bool autoColumns = false;      // /Y, /X
   bool autoColumnsWide = false;  // /X
@@ -68,7 +70,8 @@ struct ListingState {
 
 struct FileEntry {
   std::uint8_t attr = 0;
-  std::uint32_t time = 0;  // DOS packed: date high, time low
+  std::uint16_t hostName = 0;  // 1 + its index in FileTable::hostNames; 0: none kept
+  std::uint32_t time = 0;      // DOS packed: date high, time low
   std::int64_t size = 0;
   ShortString<12> name;
 };
@@ -77,6 +80,9 @@ struct FileTable {
   static constexpr std::int32_t kCapacity = 10000;
   std::vector<FileEntry> entries;  // entries[0 .. entryCount-1]
   std::int32_t entryCount = 0;
+  // The entries' host names (for archive members their full stored names),
+  // UTF-8, kept only when the listing shows them (/E).
+  std::vector<std::string> hostNames;
 };
 
 struct MemberInfo {

@@ -5,12 +5,16 @@
 
 #include <utility>
 
+#include "platform/cp437.h"
+
 namespace {
 
 constexpr std::int32_t kMaxFileRecords = 9999;
 constexpr std::size_t kPathWidth = 79;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The code page's own small letters count too: the renderer looks names
+// up in the lower case it shows (café for CAFÉ).
+char Upper(char c) { return Cp437Upper(c); }
 
 // Byte order of the two names, both taken upper-cased, a prefix first.
 int CompareUpper(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lister/driver.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -274,10 +275,14 @@ void ParseOptions(Lister& lister) {
   const auto& params = lister.dos.Params();
   for (std::size_t i = 1; i < params.size(); ++i) words.emplace_back(params[i]);
 
+  // Words come from the shell in UTF-8. A switch is read in code page 437
+  // (so that a character it does not know is named as typed); a path word
+  // is converted when it is expanded, where a component may still name a
+  // host entry by its host name.
   for (const Word& w : words) {
     if (w.empty()) continue;
     if (w[0] == '-' || w[0] == '/')
-      SwitchWord(lister, w);
+      SwitchWord(lister, Word(Utf8ToCp437(w.view(), false)));
     else
       s.path = w;
   }

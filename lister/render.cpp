@@ -10,6 +10,7 @@
 
 #include "lister/descriptions.h"
 #include "lister/paging.h"
+#include "lister/scan.h"
 #include "lister/summary.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
@@ -264,6 +265,8 @@ class Renderer {
   void Tail(const NameParts& parts, std::int32_t index);
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
+  bool LongLine(const FileEntry& e);
+  const std::string& HostFolder();
   // The counted entries, never more than the table holds.
   std::int32_t EntriesToWalk() const {
     const auto held = static_cast<std::int64_t>(l_.table.entries.size());
@@ -276,6 +279,8 @@ class Renderer {
   const int perRow_;
   const std::string separator_;
   std::string out_;  // the part of a cell being built
+  std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
+  bool hostFolderKnown_ = false;
 };
 
 void Renderer::Run() {
@@ -322,7 +327,11 @@ void Renderer::LineWalk() {
     const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
     if (!Taken(l_.state, e)) continue;
     const NameParts parts = SplitName(e.name.view());
-    if (!(parts.name == "." || parts.name == "..")) {
+    if (parts.name == "." || parts.name == "..") {
+      // the links write nothing
+    } else if (LongLine(e)) {
+      con_.WriteLine();
+    } else {
       out_.clear();
       if (s_.fullPaths) {
         std::string_view name = e.name.view();
@@ -347,6 +356,33 @@ void Renderer::LineWalk() {
     PageStep(l_, i);
     AccountEntry(l_, e);
   }
+}
+
+// The line of an entry under /E: its host name, after the listing's host
+// folder under /F; an archive member's whole stored name either way. False
+// (nothing written) when no host name was kept for it.
+bool Renderer::LongLine(const FileEntry& e) {
+  if (!s_.longNames) return false;
+  const std::string_view host = HostNameOf(l_.table, e);
+  if (host.empty()) return false;
+  if (s_.fullPaths && !l_.state.archiveMode) {
+    out_ = HostFolder();
+    out_ += host;
+    con_.WriteHostText(out_);
+  } else {
+    con_.WriteHostText(host);
+  }
+  return true;
+}
+
+const std::string& Renderer::HostFolder() {
+  if (!hostFolderKnown_) {
+    hostFolderKnown_ = true;
+    hostFolder_ = l_.dos.HostPath(l_.listingDir.view());
+    if (hostFolder_.empty()) hostFolder_ = Cp437ToUtf8(l_.listingDir.view());  // not on a host folder
+    else if (hostFolder_.back() != '/') hostFolder_ += '/';
+  }
+  return hostFolder_;
 }
 
 void Renderer::GridWalk() {
@@ -416,6 +452,15 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(perRow_) != 0) {
     if (columns == 1) {
       Tail(parts, index);
+      if (s_.longNames) {
+        // The host name ends the row, in the entry's colour.
+        if (const std::string_view host = HostNameOf(l_.table, e); !host.empty()) {
+          con_.Write(" ");
+          con_.SetAttribute(colour);
+          con_.WriteHostText(host);
+          con_.SetBackground(0);
+        }
+      }
       con_.WriteLine();
     } else {
       con_.SetForeground(s_.mono ? 15 : 10);

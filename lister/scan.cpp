@@ -43,10 +43,26 @@ bool AddEntry(FileTable& table, const FileEntry& entry) {
   return true;
 }
 
+void KeepHostName(FileTable& table, std::int32_t index, std::string_view hostName) {
+  if (index < 0 || index >= table.entryCount || static_cast<std::size_t>(index) >= table.entries.size()) return;
+  try {
+    table.hostNames.emplace_back(hostName);
+  } catch (const std::bad_alloc&) {
+    return;  // the entry shows without its host name
+  }
+  table.entries[static_cast<std::size_t>(index)].hostName = static_cast<std::uint16_t>(table.hostNames.size());
+}
+
+std::string_view HostNameOf(const FileTable& table, const FileEntry& entry) {
+  if (entry.hostName == 0 || entry.hostName > table.hostNames.size()) return {};
+  return table.hostNames[entry.hostName - 1u];
+}
+
 void ScanDirectory(Lister& lister) {
   Settings& s = lister.settings;
   lister.table.entries.clear();
   lister.table.entryCount = 0;
+  lister.table.hostNames.clear();
   lister.volumeLabel.clear();
   // Room for the whole table at once: it never moves while it fills, and
   // only the part filled is ever touched.
@@ -69,6 +85,7 @@ void ScanDirectory(Lister& lister) {
       entry.size = fd.size;
       entry.name = fd.name;
       if (!AddEntry(lister.table, entry)) break;
+      if (s.longNames) KeepHostName(lister.table, lister.table.entryCount - 1, fd.hostName);
     }
     result = FindNextMatching(lister, fd);
   }
@@ -80,5 +97,6 @@ void ScanDirectory(Lister& lister) {
 void FreeTable(Lister& lister) {
   lister.table.entries.clear();
   lister.table.entryCount = 0;
+  lister.table.hostNames.clear();
   lister.members.records.clear();
 }

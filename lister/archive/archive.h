@@ -32,6 +32,7 @@ struct MemberValues {
   std::uint32_t crc = 0;
   ShortString<9> methodText;
   ShortString<79> memberDir;
+  std::string longName;  // the whole stored name, folders included, in UTF-8 (shown under /E)
 };
 /// Appends a member and its MemberInfo; false (nothing added) when full.
 bool AddMember(Lister& lister, const MemberValues& values);

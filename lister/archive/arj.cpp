@@ -10,6 +10,7 @@
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
 #include "lister/textout.h"
+#include "platform/cp437.h"
 #include "lister/descriptions.h"
 
 using archive_io::ArchiveFile;
@@ -104,6 +105,7 @@ bool ReadArjArchive(Lister& lister, const ShortString<12>& name) {
     MemberValues values;
     values.name = split.name;
     values.memberDir = split.memberDir;
+    values.longName = Cp437ToUtf8(storedPath);
     // Archives made on UNIX hold a Unix time and Unix permission bits;
     // both are turned into what a DOS archive would hold.
     std::uint32_t stamp = Le32(h + 12);

@@ -7,6 +7,7 @@
 #include "lister/archive/archive.h"
 #include "lister/descriptions.h"
 #include "lister/render.h"
+#include "lister/scan.h"
 #include "lister/sort.h"
 
 namespace {
@@ -57,6 +58,7 @@ ArchiveReader ReaderFor(std::string_view name) {
 void EmptyTables(Lister& lister) {
   lister.table.entries.clear();
   lister.table.entryCount = 0;
+  lister.table.hostNames.clear();
   lister.members.records.clear();
 }
 
@@ -215,6 +217,7 @@ bool AddMember(Lister& lister, const MemberValues& values) {
     records.push_back(info);
   }
   table.entryCount = index + 1;
+  if (lister.settings.longNames) KeepHostName(table, index, values.longName);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
 #include "lister/textout.h"
+#include "platform/cp437.h"
 
 using archive_io::ArchiveFile;
 using archive_io::Le16;
@@ -39,6 +40,7 @@ MemberValues LzhMember(const std::uint8_t* h, std::string_view storedName) {
   // The stored name is kept whole (its path included) as far as a member
   // name goes; no directory is taken apart from it.
   values.name = PrintableText(storedName.substr(0, 12));
+  values.longName = Cp437ToUtf8(storedName);
   values.attr = 0xFF;
   values.size = Le32(h + 11);
   values.packedSize = Le32(h + 7);

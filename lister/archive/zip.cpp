@@ -10,6 +10,7 @@
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
 #include "lister/textout.h"
+#include "platform/cp437.h"
 #include "lister/descriptions.h"
 
 using archive_io::ArchiveFile;
@@ -70,8 +71,11 @@ bool ReadName(ArchiveFile& file, std::int64_t position, std::uint16_t length, st
   return file.ReadAt(position, name.data(), keep) == keep;
 }
 
-MemberValues MemberFromPath(const std::string& storedPath) {
+/// A member from its stored name: code page 437, or UTF-8 when the
+/// header's flag bit 11 says so.
+MemberValues MemberFromPath(const std::string& storedPath, std::uint16_t flags) {
   MemberValues values;
+  values.longName = (flags & 0x0800) != 0 ? storedPath : Cp437ToUtf8(storedPath);
   SplitPath split = SplitMemberPath(PrintableText(storedPath));
   values.name = split.name;
   values.memberDir = split.memberDir;
@@ -118,7 +122,7 @@ void WalkCentralDirectory(Lister& lister, ArchiveFile& file, std::int64_t positi
     std::int64_t namePosition = position + static_cast<std::int64_t>(kCentralHeaderSize);
     if (!ReadName(file, namePosition, nameLength, storedPath)) break;
 
-    MemberValues values = MemberFromPath(storedPath);
+    MemberValues values = MemberFromPath(storedPath, Le16(h + 8));
     values.attr = h[38];
     values.time = (static_cast<std::uint32_t>(Le16(h + 14)) << 16) | Le16(h + 12);
     values.size = Le32(h + 24);
@@ -179,7 +183,7 @@ void WalkLocalHeaders(Lister& lister, ArchiveFile& file) {
                   storedPath)) {
       break;
     }
-    MemberValues values = MemberFromPath(storedPath);
+    MemberValues values = MemberFromPath(storedPath, Le16(h + 6));
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + 12)) << 16) | Le16(h + 10);
     values.size = Le32(h + 22);

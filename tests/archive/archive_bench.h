@@ -20,6 +20,7 @@
 #include "lister/archive/archive.h"
 #include "lister/context.h"
 #include "lister/descriptions.h"
+#include "lister/scan.h"
 #include "platform/memory_console.h"
 #include "platform/memory_dos.h"
 

@@ -211,6 +211,32 @@ TEST(ArchiveTable, StopsAtItsCapacityAndSaysSo) {
                 lines.begin());
 }
 
+TEST(ArchiveTable, WholeStoredNamesAreKeptOnlyForLongNames) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {"real/mixed.zip", {"README.TXT", "FOX.TXT", "docs/", "docs/read.me", "src/main.c", "RO.TXT"}},
+      {"real/dos.arj", {"README.TXT", "SRC/MAIN.C", "RO.TXT"}},
+      {"real/level2.lzh", {"FOX.TXT", "main.c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    Bench b;
+    b.lister.settings.longNames = true;
+    b.Members(c.fixture);
+    std::vector<std::string> stored;
+    for (std::int32_t i = 0; i < b.lister.table.entryCount; ++i)
+      stored.emplace_back(HostNameOf(b.lister.table, b.lister.table.entries[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(stored, c.stored);
+
+    Bench plain;
+    plain.Members(c.fixture);
+    EXPECT_TRUE(plain.lister.table.hostNames.empty());
+  }
+}
+
 TEST(ArchiveTable, ListHoldsAtMost1001Archives) {
   Bench b;
   b.lister.settings.columns = 4;
