@@ -6,12 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/dos.h"
 
 namespace dospath {
 
-char Upper(char c) { return Cp437Upper(c); }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Upper(std::string_view s) {
   std::string r(s);

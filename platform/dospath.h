@@ -11,12 +11,13 @@
 
 namespace dospath {
 
-/// Upper case in code page 437 (Cp437Upper): a-z and the page's small
-/// letters that have a capital; every other byte is kept.
+/// Upper case of a-z only; every other byte is kept (a path may still be
+/// UTF-8 text as typed, whose bytes beyond ASCII are no letters of their
+/// own; Cp437Upper is the upper case of code page text).
 char Upper(char c);
 std::string Upper(std::string_view s);
 
-/// Equal when the texts differ only in letter case (as Upper sees it).
+/// Equal when the texts differ only in the case of a-z.
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 /// The drive letter (upper case) a path names, or `currentDrive` when it has

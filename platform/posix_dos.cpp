@@ -80,12 +80,12 @@ struct PosixDos::Impl {
       std::uint8_t a;
       std::uint32_t time;
       std::int64_t size;
-      std::string_view name;
+      std::string_view name, host;
       if (i < first) {
         a = attr::Directory;
         time = i == 0 ? f->OwnTime() : f->ParentTime();
         size = 0;
-        name = i == 0 ? "." : "..";
+        name = host = i == 0 ? "." : "..";
       } else {
         NameEntry& e = entries[i - first];
         if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
@@ -94,6 +94,7 @@ struct PosixDos::Impl {
         time = e.time;
         size = e.size;
         name = e.dos.view();
+        host = f->Host(e);
       }
       if (a & special & ~fd.searchMask) continue;
       if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
@@ -101,6 +102,7 @@ struct PosixDos::Impl {
       fd.time = time;
       fd.size = size;
       fd.name = name;
+      fd.hostName.assign(host);
       return 0;
     }
   }
@@ -169,6 +171,7 @@ int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) 
     fd.time = 0;
     fd.size = 0;
     fd.name = name;
+    fd.hostName = d->label;
     return 0;
   }
   std::vector<std::string> parts = DosParts(dir);
@@ -335,7 +338,7 @@ const std::vector<std::string>& PosixDos::Params() const { return impl_->params;
 
 int PosixDos::CurrentDrive() const { return impl_->walk.CurrentDrive() - 'A' + 1; }
 
-std::string PosixDos::ExpandPath(std::string_view path) const { return impl_->walk.Expand(path); }
+std::string PosixDos::ExpandPath(std::string_view path) const { return impl_->walk.Expand(path, true); }
 
 std::string PosixDos::HostPath(std::string_view path) const {
   PosixPathWalk::Target t;

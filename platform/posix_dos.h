@@ -50,9 +50,8 @@ class PosixDos : public Dos {
   const std::vector<std::string>& Params() const override;
   int CurrentDrive() const override;
   std::string ExpandPath(std::string_view path) const override;
+  std::string HostPath(std::string_view path) const override;
 
-  /// The host path a DOS path names (empty when it names nothing).
-  std::string HostPath(std::string_view path) const;
   /// Host read calls made for file handles so far.
   std::int64_t ReadSystemCalls() const;
   /// Host folders read so far.

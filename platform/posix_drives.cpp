@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dospath.h"
 #include "platform/posix_errors.h"
@@ -29,7 +30,8 @@ void PosixDriveTable::Parse(std::string_view text, const std::string& hostCwd) {
     d.letter = letter;
     d.root = posixpath::Normal(folder, hostCwd);
     d.canonRoot = posixpath::Canonical(d.root);
-    if (bar != std::string_view::npos) d.label = dospath::Upper(rest.substr(bar + 1).substr(0, 11));
+    // The label is UTF-8 like every word of the environment.
+    if (bar != std::string_view::npos) d.label = Utf8ToCp437(rest.substr(bar + 1), true).substr(0, 11);
     drives_.push_back(std::move(d));
   }
   if (drives_.empty()) {

@@ -1,5 +1,6 @@
 #include "platform/posix_walk.h"
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dospath.h"
 #include "platform/posix_paths.h"
@@ -50,7 +51,7 @@ int PosixPathWalk::Walk(const PosixDrive& d, const std::vector<std::string>& par
   return 0;
 }
 
-std::string PosixPathWalk::Expand(std::string_view path) {
+std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
   return dospath::Expand(
       path, current_,
       [this](char letter) -> std::string {
@@ -58,8 +59,8 @@ std::string PosixPathWalk::Expand(std::string_view path) {
         if (drives_.Check(letter, d)) return "\\";
         return d->currentDir;
       },
-      [this](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
-        std::string up = dospath::Upper(comp);
+      [this, typed](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
+        std::string up = typed ? Utf8ToCp437(comp, true) : dospath::Upper(comp);
         if (dospath::HasWildcard(comp)) return up;
         const PosixDrive* d = nullptr;
         std::string host;

@@ -26,9 +26,11 @@ class PosixPathWalk {
   /// the way cannot be read.
   int Walk(const PosixDrive& d, const std::vector<std::string>& parts, std::size_t count, std::string& host);
 
-  /// The full DOS path (see Dos::ExpandPath), names that exist given as
-  /// their DOS names.
-  std::string Expand(std::string_view path);
+  /// The full DOS path, names that exist given as their DOS names (by DOS
+  /// name or host name). `typed`: the path as the user typed it (see
+  /// Dos::ExpandPath), whose other names are UTF-8 and are converted to
+  /// code page 437; else a DOS path, whose other names are upper-cased.
+  std::string Expand(std::string_view path, bool typed = false);
 
   /// What a DOS path names.
   struct Target {

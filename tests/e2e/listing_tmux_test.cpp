@@ -70,6 +70,21 @@ TEST_F(ListingTerminal, ColoursReachTheTerminal) {
   EXPECT_EQ(notes.fg, 6);  // cyan
 }
 
+TEST_F(ListingTerminal, HostNamesReachTheTerminalUnderE) {
+  tmp.Write("work/caf\u00e9.txt", "c");
+  tmp.Write("work/\u4e2d\u6587.txt", "z");
+  ASSERT_TRUE(term.Start("w", Script(tmp, work, "/1 /N /-P /E")));
+  ASSERT_EQ(ExitCodeIn(work), "0\n") << term.Capture("w");
+  ASSERT_TRUE(term.WaitForText("w", ") free"));
+  const std::string screen = term.Capture("w");
+  // The 8.3 names as the code page shows them, each row ending with the
+  // host name as its own characters.
+  EXPECT_NE(screen.find("caf\u00e9     txt"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("__~1     txt"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" caf\u00e9.txt\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" \u4e2d\u6587.txt\n"), std::string::npos) << screen;
+}
+
 TEST_F(ListingTerminal, PageStopWaitsForAKey) {
   for (int i = 0; i < 40; ++i) tmp.Write("work/f" + std::to_string(i) + ".dat", "x");
   ASSERT_TRUE(term.Start("w", Script(tmp, work, "/1 /N /P")));

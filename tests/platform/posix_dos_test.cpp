@@ -449,6 +449,42 @@ TEST_F(HostFolder, PathsTakeHostNamesAndGiveDosNames) {
   EXPECT_EQ(dos.ExtendedError(), doserr::NoMoreFiles);
 }
 
+TEST_F(HostFolder, NamesBeyondAsciiInFindRecordsPathsAndLabels) {
+  fs::create_directories(tmp.path() / "\u00dcber Ordner");
+  tmp.Write("\u00dcber Ordner/caf\u00e9.txt", "c");
+  tmp.Write("\u00dcber Ordner/\u4e2d\u6587.txt", "z");
+  PosixDos dos = Make();
+  // The find record carries the host name beside the DOS name.
+  std::vector<std::string> dosNames, hostNames;
+  FindData fd;
+  for (int r = dos.FindFirst("D:\\\x9a" "BEROR~1\\*.*", 0x37, fd); r == 0; r = dos.FindNext(fd)) {
+    dosNames.push_back(fd.name.str());
+    hostNames.push_back(fd.hostName);
+  }
+  EXPECT_EQ(dosNames, (std::vector<std::string>{".", "..", "CAF\x90.TXT", "__~1.TXT"}));
+  EXPECT_EQ(hostNames, (std::vector<std::string>{".", "..", "caf\u00e9.txt", "\u4e2d\u6587.txt"}));
+
+  // Typed words: host names, or converted to the code page.
+  struct Case {
+    const char* typed;
+    const char* full;
+  } cases[] = {
+      {"\u00dcber Ordner/caf\u00e9.txt", "D:\\\x9a" "BEROR~1\\CAF\x90.TXT"},
+      {"\u00dcber Ordner/CAF\u00c9.TXT", "D:\\\x9a" "BEROR~1\\CAF\x90.TXT"},
+      {"\u00dcber ordner/caf*", "D:\\\x9a" "BEROR~1\\CAF*"},  // a host name without ASCII case
+      {"\u00dcber Ordner/\u4e2d\u6587.txt", "D:\\\x9a" "BEROR~1\\__~1.TXT"},
+      {"\u00dcber Ordner/\u4e2d*", "D:\\\x9a" "BEROR~1\\_*"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos.ExpandPath(c.typed), c.full) << c.typed;
+  EXPECT_EQ(dos.HostPath("D:\\\x9a" "BEROR~1\\CAF\x90.TXT"), root + "/\u00dcber Ordner/caf\u00e9.txt");
+  EXPECT_EQ(dos.HostPath("D:\\"), root);
+
+  // A label from the mapping is UTF-8 too.
+  PosixDos labelled({}, "D=" + root + "|Donn\u00e9es \u00e0 moi", root);
+  ASSERT_EQ(labelled.FindFirst("D:\\*.*", attr::VolumeLabel, fd), 0);
+  EXPECT_EQ(fd.name, "DONN\x90ES .\x85 M");
+}
+
 TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
   std::string data(200000, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
