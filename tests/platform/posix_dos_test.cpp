@@ -482,7 +482,7 @@ TEST_F(HostFolder, NamesBeyondAsciiInFindRecordsPathsAndLabels) {
   // A label from the mapping is UTF-8 too.
   PosixDos labelled({}, "D=" + root + "|Donn\u00e9es \u00e0 moi", root);
   ASSERT_EQ(labelled.FindFirst("D:\\*.*", attr::VolumeLabel, fd), 0);
-  EXPECT_EQ(fd.name, "DONN\x90ES .\x85 M");
+  EXPECT_EQ(fd.name, "DONN\x90" "ES .\x85 M");
 }
 
 TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
