@@ -39,8 +39,9 @@ int RunHuesmith(Platform platform) {
   if (tool.exeName.empty()) {
     // The lister in the tool's own folder. A folder outside every mapped
     // drive comes as a host path, where the lister's file is "pelm".
-    tool.exeName = ProgramDir(t);
-    tool.exeName += (!tool.exeName.empty() && tool.exeName[0] == '/') ? "/pelm" : "\\PELM";
+    std::string own = ProgramDir(t);
+    own += (!own.empty() && own[0] == '/') ? "/pelm" : "\\PELM";
+    tool.exeName = CheckedPath(t, own);
   }
 
   t.con.SetAttribute(7);

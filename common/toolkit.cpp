@@ -22,7 +22,9 @@ std::string_view OwnPath(const ToolContext& t) {
   return p.empty() ? std::string_view{} : std::string_view(p[0]);
 }
 
-bool IsSwitchWord(const ParamWord& w) { return !w.empty() && (w[0] == '/' || w[0] == '-'); }
+bool IsSwitchWord(std::string_view w) {
+  return !w.empty() && (w[0] == '/' || w[0] == '-') && w.find('/', 1) == std::string_view::npos;
+}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -69,11 +71,11 @@ void FatalError(ToolContext& t, std::string_view message) {
 
 // --- The program's own path and its parameters.
 
-ShortString<79> ProgramDir(const ToolContext& t) {
+std::string ProgramDir(const ToolContext& t) {
   std::string_view path = OwnPath(t);
   std::size_t sep = LastSeparator(path);
-  if (sep == std::string_view::npos) return ShortString<79>(".");
-  return ShortString<79>(path.substr(0, sep));
+  if (sep == std::string_view::npos) return ".";
+  return std::string(path.substr(0, sep));
 }
 
 ShortString<8> ProgramName(const ToolContext& t) {
@@ -99,7 +101,7 @@ void CollectParams(ToolContext& t) {
       }
       p.words[p.count] += c;
     }
-    for (int i = 1; i <= p.count; ++i) RemoveBlanks(p.words[i]);
+    for (int i = 1; i <= p.count; ++i) std::erase(p.words[i], ' ');
   }
   const auto& args = t.dos.Params();
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -112,7 +114,7 @@ bool SwitchGiven(ToolContext& t, char letter) {
   CollectParams(t);
   char wanted = Upper(letter);
   for (int i = 1; i <= t.params.count; ++i) {
-    const ParamWord& w = t.params.words[i];
+    const std::string& w = t.params.words[i];
     if (!IsSwitchWord(w)) continue;
     for (std::size_t k = 1; k < w.size(); ++k) {
       if (Upper(w[k]) == wanted) return true;
@@ -121,13 +123,37 @@ bool SwitchGiven(ToolContext& t, char letter) {
   return false;
 }
 
-ShortString<79> NthParam(ToolContext& t, int n) {
+DosPath CheckedPath(ToolContext& t, std::string_view path) {
+  if (!PathFits(path)) {
+    std::string message = "Path too long: ";
+    message += UpperCase(path.substr(0, kPathMax)).view();
+    if (path.size() > kPathMax) message += "...";
+    FatalError(t, message);
+  }
+  return DosPath(path);
+}
+
+DosPath NthParam(ToolContext& t, int n) {
   CollectParams(t);
   int seen = 0;
   for (int i = 1; i <= t.params.count; ++i) {
-    const ParamWord& w = t.params.words[i];
+    const std::string& w = t.params.words[i];
     if (w.empty() || IsSwitchWord(w)) continue;
-    if (++seen == n) return ShortString<79>(w);
+    if (++seen < n) continue;
+    DosPath path = CheckedPath(t, w);
+    // A word with a '/' after its first character is a path even where it
+    // begins like a switch; its folder must exist, so that a mistyped one is
+    // reported rather than taken for something else.
+    if (const std::size_t last = w.rfind('/'); last != std::string::npos && last > 0) {
+      std::uint8_t a = 0;
+      const std::string folder = w.substr(0, last);
+      if (t.dos.GetAttributes(folder, a) != 0 || (a & attr::Directory) == 0) {
+        Text message("Path not found: ");
+        message += UpperCase(folder);
+        FatalError(t, message);
+      }
+    }
+    return path;
   }
   return {};
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,15 +18,15 @@
 #include "platform/dos.h"
 #include "platform/shortstr.h"
 
-/// General text of the tools: at most 255 characters.
-using Text = ShortString<255>;
-/// One parameter word: at most 80 characters.
-using ParamWord = ShortString<80>;
+/// General text of the tools: wide enough for any path they take and a
+/// message around it.
+using Text = ShortString<kPathMax + 64>;
 
-/// The parameter words, numbered from 1.
+/// The parameter words, numbered from 1. A word is kept whole: a path word
+/// is checked against the path widths when it is taken (NthParam), never cut.
 struct ParamList {
   static constexpr int kMaxWords = 20;
-  std::array<ParamWord, kMaxWords + 1> words{};  // words[0] is unused
+  std::array<std::string, kMaxWords + 1> words{};  // words[0] is unused
   int count = 0;
 };
 
@@ -67,19 +68,26 @@ void ShowBanner(ToolContext& t, std::string_view title);
 
 /// The folder of the program's own path, without the separator after it
 /// ('\' or '/'); "." when the path names no folder.
-ShortString<79> ProgramDir(const ToolContext& t);
+std::string ProgramDir(const ToolContext& t);
 /// The program's file name up to its first dot, at most 8 characters.
 ShortString<8> ProgramName(const ToolContext& t);
 /// Fills t.params: the words of the environment variable named after the
 /// program (split at each single blank), then the command-line arguments.
 /// A 21st word ends the program with exit code 201.
 void CollectParams(ToolContext& t);
-/// True when a word beginning with '/' or '-' holds the letter (compared in
-/// upper case) at its second or a later position.
+/// True when a switch word holds the letter (compared in upper case) at its
+/// second or a later position. A switch word begins with '/' or '-' and
+/// holds no further '/': a word with a '/' after its first character is a
+/// path, so that a mistyped path never turns into switches.
 bool SwitchGiven(ToolContext& t, char letter);
-/// The n-th word (from 1) that is neither empty nor begins with '/' or '-';
-/// empty when there are fewer.
-ShortString<79> NthParam(ToolContext& t, int n);
+/// The n-th word (from 1) that is neither empty nor a switch word; empty
+/// when there are fewer. A path whose folder part or whole is too wide to
+/// carry, and a path with a '/' after its first character whose folder does
+/// not exist, end the program through FatalError.
+DosPath NthParam(ToolContext& t, int n);
+/// Ends the program through FatalError when the path is too wide to carry
+/// (see PathFits); otherwise returns it.
+DosPath CheckedPath(ToolContext& t, std::string_view path);
 /// True when the name is not empty and the file opens for reading.
 bool FileExists(ToolContext& t, std::string_view name);
 

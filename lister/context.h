@@ -47,7 +47,7 @@ struct Settings {
   std::uint8_t columns = 4;      // 1..9
   std::uint16_t videoMode = 3;   // /Vnn
   SortOrder sortOrder = SortOrder::None;
-  ShortString<79> path;
+  DosPath path;
   bool attrFilter = false;  // /A
   std::uint8_t attrMask = 0;
   std::uint8_t attrRequired = 0;
@@ -139,7 +139,7 @@ struct Lister {
   ListingState state;
   FileTable table;
   ShortString<11> volumeLabel;
-  ShortString<79> listingDir;
+  DosFolder listingDir;
   DescriptionIndex descriptions;
   MemberInfoTable members;
   ArchiveList archives;

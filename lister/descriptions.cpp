@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::int32_t kMaxFileRecords = 9999;
-constexpr std::size_t kPathWidth = 79;
 
 // The code page's own small letters count too: the renderer looks names
 // up in the lower case it shows (café for CAFÉ).
@@ -68,7 +67,7 @@ void BuildDescriptionIndex(Lister& lister) {
 void LoadDescriptions(Lister& lister, std::string_view path) {
   DescriptionIndex& index = lister.descriptions;
   ClearDescriptions(index);
-  const ShortString<kPathWidth> filePath = path;
+  const DosPath filePath = path;
   TextFile file(lister.dos, filePath.view());
   if (!file.IsOpen()) return;
   while (!file.AtEnd() && index.count() < kMaxFileRecords) {

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "lister/driver.h"
+#include "lister/textout.h"
 #include "platform/cp437.h"
 
 namespace {
 
+// A switch word keeps its first 80 characters; a path word is kept whole
+// and checked when the path is complete.
 using Word = ShortString<80>;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -43,17 +46,17 @@ std::uint8_t AttributeBit(char upper) {
 // The PELM value split into words: every blank starts a new word and is
 // kept in it, then each word loses its blanks, so a run of blanks leaves
 // empty words behind (ignored later).
-void EnvironmentWords(const Lister& lister, std::vector<Word>& words) {
+void EnvironmentWords(const Lister& lister, std::vector<std::string>& words) {
   const ShortString<255> value(lister.dos.GetEnv("PELM"));
   if (value.empty()) return;
-  std::vector<Word> raw(1);
+  std::vector<std::string> raw(1);
   for (char c : value.view()) {
     if (c == ' ') raw.emplace_back();
     raw.back() += c;
   }
-  for (const Word& w : raw) {
-    Word stripped;
-    for (char c : w.view())
+  for (const std::string& w : raw) {
+    std::string stripped;
+    for (char c : w)
       if (c != ' ') stripped += c;
     words.push_back(stripped);
   }
@@ -218,43 +221,73 @@ void SwitchWord(Lister& lister, const Word& word) {
   }
 }
 
+[[noreturn]] void RefusePath(Lister& lister, std::string_view why, std::string_view path) {
+  std::string line(why);
+  line += PrintableText(path);
+  lister.con.WriteLine(line);
+  Terminate(1);
+}
+
+bool IsHostFolder(Lister& lister, std::string_view hostPath) {
+  std::uint8_t a = 0;
+  return lister.dos.GetAttributes(hostPath, a) == 0 && (a & attr::Directory) != 0;
+}
+
+// A word that begins with '/' names a host path rather than switches when it
+// holds a further '/' and what stands before its last '/' is an existing
+// host folder other than the root ("/usr/share/", "/tmp/x/*.txt").
+bool IsHostPathWord(Lister& lister, std::string_view w) {
+  const std::size_t last = w.rfind('/');
+  return last != std::string_view::npos && last > 1 && IsHostFolder(lister, w.substr(0, last));
+}
+
+// The DOS form of a host path word: its folder on the drive that holds it,
+// then what follows the folder's '/', looked up by its host name later.
+std::string FromHostPath(Lister& lister, std::string_view w) {
+  const std::size_t last = w.rfind('/');
+  std::string folder = lister.dos.DosPathOfHost(w.substr(0, last));
+  if (folder.empty()) RefusePath(lister, "Folder on no drive: ", w.substr(0, last + 1));
+  if (folder.back() != '\\') folder += '\\';
+  folder += w.substr(last + 1);
+  return folder;
+}
+
 // Makes the path absolute and gives it a wildcard: a folder gets "\*.*",
 // a name without extension ".*". An extension longer than the 3 characters
-// of a plain one (an extended wildcard such as ".[CH]*") is kept whole.
-void CompletePath(Lister& lister) {
+// of a plain one (an extended wildcard such as ".[CH]*") is kept whole. A
+// path too wide to carry is refused, never cut.
+void CompletePath(Lister& lister, std::string_view given) {
   Settings& s = lister.settings;
-  const std::string_view given = s.path.view();
-  ShortString<79> path(lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given));
+  std::string path = lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given);
+  if (!PathFits(path)) RefusePath(lister, "Path too long: ", path);
 
   if (!path.empty() && path.back() != '\\') {
     std::uint8_t a = 0;
-    if (lister.dos.GetAttributes(path.view(), a) == 0 && (a & attr::Directory) != 0) path += '\\';
+    if (lister.dos.GetAttributes(path, a) == 0 && (a & attr::Directory) != 0) path += '\\';
   }
 
-  const std::string_view p = path.view();
+  const std::string_view p = path;
   const std::size_t cut = p.find_last_of("\\:");
   const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
   const std::string_view dir = p.substr(0, dirLen);
   const std::string_view rest = p.substr(dirLen);
   const std::size_t dot = rest.find('.');
   ShortString<8> name(rest.substr(0, dot));
-  ShortString<79> ext;
+  std::string_view ext;
   if (dot != std::string_view::npos) {
     // Take the extension again from the last dot of the name, short of its
     // final character, so that a long extended-wildcard extension survives
     // and a trailing dot still means "no extension".
     const std::size_t last = rest.size() >= 2 ? rest.rfind('.', rest.size() - 2) : std::string_view::npos;
-    if (last != std::string_view::npos)
-      ext = rest.substr(last);
-    else
-      ext = ".";
+    ext = last != std::string_view::npos ? rest.substr(last) : std::string_view(".");
   }
   if (name.empty()) name = "*";
   if (ext.empty()) ext = ".*";
 
-  ShortString<79> result(dir);
+  std::string result(dir);
   result += name.view();
-  result += ext.view();
+  result += ext;
+  if (!PathFits(result)) RefusePath(lister, "Path too long: ", result);
   s.path = result;
 }
 
@@ -270,21 +303,31 @@ void ParseOptions(Lister& lister) {
   // Every word is read: the environment's, then the command line's. (The
   // environment value is at most 255 characters; the command line has no
   // fixed count of words here.)
-  std::vector<Word> words;
+  std::vector<std::string> words;
   EnvironmentWords(lister, words);
   const auto& params = lister.dos.Params();
-  for (std::size_t i = 1; i < params.size(); ++i) words.emplace_back(params[i]);
+  for (std::size_t i = 1; i < params.size(); ++i) words.push_back(params[i]);
 
   // Words come from the shell in UTF-8. A switch is read in code page 437
   // (so that a character it does not know is named as typed); a path word
   // is converted when it is expanded, where a component may still name a
-  // host entry by its host name.
-  for (const Word& w : words) {
+  // host entry by its host name. The last path word wins; it is kept whole
+  // until the path is complete.
+  std::string path;
+  for (const std::string& w : words) {
     if (w.empty()) continue;
-    if (w[0] == '-' || w[0] == '/')
-      SwitchWord(lister, Word(Utf8ToCp437(w.view(), false)));
-    else
-      s.path = w;
+    if (w[0] == '/' && IsHostPathWord(lister, w)) {
+      path = FromHostPath(lister, w);
+    } else if (w[0] == '-' || w[0] == '/') {
+      // A bare "/usr" is switches, as always; when it also names a host
+      // folder, the user likely meant the folder and is told how to say so.
+      if (w[0] == '/' && w.size() > 1 && IsHostFolder(lister, w))
+        lister.con.WriteNotice(PrintableText(w) + " read as switches; write " + PrintableText(w) +
+                               "/ for the folder");
+      SwitchWord(lister, Word(Utf8ToCp437(w, false)));
+    } else {
+      path = w;
+    }
   }
-  CompletePath(lister);
+  CompletePath(lister, path);
 }

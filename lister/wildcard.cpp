@@ -200,13 +200,13 @@ bool MatchName(const CompiledPattern& pattern, std::string_view name) {
 }
 
 int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, FindData& fd) {
-  ShortString<79> full(path);
+  const DosPath full(path);
   const std::string_view p = full.view();
 
   // Directory part: up to and including the last '\' or ':'.
   const std::size_t cut = p.find_last_of("\\:");
   const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
-  ShortString<67> dir(p.substr(0, dirLen));
+  const DosFolder dir(p.substr(0, dirLen));
   const std::string_view rest = p.substr(dirLen);
 
   // Name part up to the first dot (8 characters), extension part from the
@@ -224,7 +224,7 @@ int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, 
   text += extPart;
   CompilePattern(lister.pattern, text.view());
 
-  ShortString<70> search(dir);
+  DosPath search(dir);
   search += "*.*";
   return SkipToMatch(lister, fd, lister.dos.FindFirst(search.view(), mask, fd));
 }

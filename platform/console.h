@@ -90,4 +90,8 @@ class Console {
 
   /// Makes everything written so far visible.
   virtual void Flush() = 0;
+
+  /// A line for the user kept apart from the program's output and screen
+  /// (the host's standard error), such as a hint on how a word was read.
+  virtual void WriteNotice(std::string_view line) = 0;
 };

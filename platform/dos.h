@@ -53,6 +53,23 @@ inline constexpr int DiskFull = 39;
 inline constexpr int FileExists = 80;
 }  // namespace doserr
 
+/// Path widths. A folder's DOS path, without the '\' that closes it, may
+/// be up to kFolderPathMax characters; the path of a file or of a search is
+/// such a folder, its '\' and a name or pattern of up to kNameMax
+/// characters. Every program checks a path against these widths where it
+/// takes it in and refuses a longer one: a cut path would name another file.
+inline constexpr std::size_t kFolderPathMax = 255;
+inline constexpr std::size_t kNameMax = 255;
+inline constexpr std::size_t kPathMax = kFolderPathMax + 1 + kNameMax;
+using DosPath = ShortString<kPathMax>;
+/// A folder's path with its closing '\'.
+using DosFolder = ShortString<kFolderPathMax + 1>;
+
+/// True when a path fits the widths above: its folder part (everything
+/// before its last '\', '/' or ':') within kFolderPathMax characters and
+/// the whole within kPathMax.
+bool PathFits(std::string_view path);
+
 /// Thrown to end the program with an exit code (DOS terminate). Each
 /// program's entry routine catches it and returns the code, so whole runs
 /// can be driven by tests on the in-memory platform.
@@ -143,7 +160,10 @@ class Dos {
   /// path names, a drive's root being its host folder; empty when it names
   /// nothing.
   virtual std::string HostPath(std::string_view path) const = 0;
-
+  /// The DOS path of the folder an absolute host path names, on the drive
+  /// that holds it (the deepest mapping); empty when no drive holds it or
+  /// it cannot be reached by name. Drives without host folders hold none.
+  virtual std::string DosPathOfHost(std::string_view /*hostPath*/) { return {}; }
 };
 
 /// Reads a text file line by line through a Dos handle. A line ends at CR LF

@@ -114,6 +114,12 @@ bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 
 }  // namespace dospath
 
+bool PathFits(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  const std::size_t folder = cut == std::string_view::npos ? 0 : cut;
+  return folder <= kFolderPathMax && path.size() <= kPathMax;
+}
+
 // --- FCB forms.
 
 // Fills the 11 positions from a name or pattern: the part before the first

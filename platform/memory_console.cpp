@@ -74,4 +74,9 @@ void MemoryConsole::Written(std::string_view text, std::uint8_t attr) {
 
 void MemoryConsole::ShowStandardOutput(std::string_view bytes) { stdoutText_ += bytes; }
 
+void MemoryConsole::WriteNotice(std::string_view line) {
+  notices_ += line;
+  notices_ += '\n';
+}
+
 void MemoryConsole::ShowBell() { tones_.push_back(kBellHertz); }

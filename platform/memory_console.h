@@ -51,6 +51,8 @@ class MemoryConsole : public ScreenConsole {
   int CursorEnd() const;
   /// Times Flush was called.
   int Flushes() const { return flushes_; }
+  /// Every line given to WriteNotice, each ended by a line break.
+  const std::string& Notices() const { return notices_; }
 
   // Console (the rest comes from ScreenConsole)
   void Tone(int hertz) override;
@@ -58,6 +60,7 @@ class MemoryConsole : public ScreenConsole {
   void ToneOff() override;
   void SetCursorShape(int startLine, int endLine) override;
   void Flush() override;
+  void WriteNotice(std::string_view line) override;
 
  protected:
   std::optional<Key> ReadKey() override;
@@ -75,7 +78,7 @@ class MemoryConsole : public ScreenConsole {
   void Queue(std::string_view codes, bool typeAhead);
 
   std::deque<QueuedCode> keys_;
-  std::string stdoutText_, transcript_;
+  std::string stdoutText_, transcript_, notices_;
   std::vector<std::uint8_t> transcriptAttrs_;
   std::vector<int> tones_;
   int cursorStart_ = 6, cursorEnd_ = 7;

@@ -596,6 +596,15 @@ void PosixConsole::Flush() {
   if (writeError_ != 0) throw ProgramExit{writeError_};
 }
 
+void HostConsole::WriteNotice(std::string_view line) {
+  // What the screen has so far goes first, so that the notice stands below
+  // it; a notice that cannot be written is not worth ending the run for.
+  FlushScreenBuffer();
+  std::string text(line);
+  text += '\n';
+  WriteAll(setup_.noticeFd, text.data(), text.size());
+}
+
 // --- Tones and the cursor's shape.
 
 void PosixConsole::Tone(int /*hertz*/) {

@@ -37,6 +37,7 @@ struct PosixConsoleSetup {
   int screenFd = 1;       // the screen's output
   int keyFd = 0;          // where keys come from
   int stdoutFd = 1;       // standard output, for UseStandardOutput
+  int noticeFd = 2;       // standard error, for WriteNotice
   bool terminal = false;  // the screen is a terminal (else plain text)
   bool ownFds = false;    // screenFd/keyFd were opened for the console and are closed by it
   int columns = 80, rows = 25;
@@ -85,6 +86,7 @@ class PosixConsole : public ScreenConsole {
   void SetCursorShape(int startLine, int endLine) override;
   void UseStandardOutput() override;
   void Flush() override;
+  void WriteNotice(std::string_view line) override;
 
  protected:
   std::optional<Key> ReadKey() override;

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 template <std::size_t N>
 class ShortString {
-  static_assert(N >= 1 && N <= 255, "short strings hold 1 to 255 characters");
+  static_assert(N >= 1 && N <= 65535, "short strings hold 1 to 65535 characters");
+  // Up to 255 characters the length is one byte, as in the DOS programs.
+  using Length = std::conditional_t<(N <= 255), std::uint8_t, std::uint16_t>;
 
  public:
   ShortString() = default;
@@ -30,14 +33,14 @@ class ShortString {
 
   // The text may be a view of this string itself, hence memmove.
   void assign(std::string_view s) {
-    len_ = static_cast<std::uint8_t>(s.size() < N ? s.size() : N);
+    len_ = static_cast<Length>(s.size() < N ? s.size() : N);
     if (len_ > 0) std::memmove(data_.data(), s.data(), len_);
   }
   ShortString& operator+=(std::string_view s) {
     const std::size_t room = N - len_;
     const std::size_t n = s.size() < room ? s.size() : room;
     if (n > 0) std::memmove(data_.data() + len_, s.data(), n);
-    len_ = static_cast<std::uint8_t>(len_ + n);
+    len_ = static_cast<Length>(len_ + n);
     return *this;
   }
   ShortString& operator+=(char c) {
@@ -46,7 +49,7 @@ class ShortString {
   }
   void clear() { len_ = 0; }
   /// Drops characters from the end until at most n remain.
-  void truncate(std::size_t n) { if (n < len_) len_ = static_cast<std::uint8_t>(n); }
+  void truncate(std::size_t n) { if (n < len_) len_ = static_cast<Length>(n); }
 
   static constexpr std::size_t capacity() { return N; }
   std::size_t size() const { return len_; }
@@ -76,7 +79,7 @@ class ShortString {
   }
 
  private:
-  std::uint8_t len_ = 0;
+  Length len_ = 0;
   std::array<char, N> data_{};
 };
 

@@ -148,9 +148,11 @@ int RunShellfix(Platform platform) {
 
   // The file is reached by the name as given (host file names keep their
   // case); messages show it in upper case.
+  // Both names are taken (and checked) before anything is changed.
   Text file = NthParam(t, 1);
   if (file.empty()) file = "c:\\command.com";
   const Text shown = UpperCase(file);
+  const DosPath lister = NthParam(t, 2);
 
   auto say = [&](std::initializer_list<std::string_view> parts) {
     Text line;
@@ -187,7 +189,6 @@ int RunShellfix(Platform platform) {
   }
   con.WriteLine();
 
-  ShortString<79> lister = NthParam(t, 2);
   if (!lister.empty()) {
     Text renamed = RenameLister(t, lister);
     if (!renamed.empty()) {

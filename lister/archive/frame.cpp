@@ -73,7 +73,7 @@ void Notice(Lister& lister, std::string_view text) {
 }
 
 /// Directory of Settings.path: everything up to its last '\'.
-ShortString<79> DirectoryOf(std::string_view path) {
+DosFolder DirectoryOf(std::string_view path) {
   std::size_t slash = path.rfind('\\');
   return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
 }

@@ -322,12 +322,21 @@ TEST(Options, PathCompletion) {
   }
 }
 
-TEST(Options, LongPathsAreCutTo79Characters) {
-  OptionRun run;
-  const std::string deep = "\\" + std::string(70, 'D') + "\\" + std::string(20, 'E');
-  ASSERT_EQ(run.Parse("", {deep}), -1);
-  EXPECT_LE(run.lister.settings.path.size(), 79u);
-  EXPECT_EQ(run.lister.settings.path.view().substr(0, 4), "C:\\D");
+TEST(Options, APathIsKeptWholeUpToAFolderOf255CharactersAndRefusedBeyond) {
+  // "C:\" and 252 more characters make a folder path of 255.
+  for (std::size_t more : {252u, 253u}) {
+    SCOPED_TRACE(more);
+    OptionRun run;
+    const std::string folder = "C:\\" + std::string(more, 'D');
+    const int code = run.Parse("", {folder + "\\*.TXT"});
+    if (more == 252) {
+      EXPECT_EQ(code, -1);
+      EXPECT_EQ(run.lister.settings.path.str(), folder + "\\*.TXT");
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(run.con.Transcript(), "Path too long: " + folder + "\\*.TXT\r\n");
+    }
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> Words(const ToolContext& t) {
   std::vector<std::string> out;
-  for (int i = 1; i <= t.params.count; ++i) out.push_back(t.params.words[i].str());
+  for (int i = 1; i <= t.params.count; ++i) out.push_back(t.params.words[i]);
   return out;
 }
 
@@ -42,7 +42,7 @@ TEST(CollectParams, EnvironmentWordsComeBeforeTheCommandLine) {
       {"environment first", "/X B", {"C"}, {"/X", "B", "C"}, {}},
       {"blanks in a row give empty words", "A  B", {}, {"A", "", "B"}, {}},
       {"blanks at both ends give empty words", " A ", {}, {"", "A", ""}, {}},
-      {"a word keeps 80 characters", long90, {long90}, {long90.substr(0, 80), long90.substr(0, 80)}, {}},
+      {"a word is kept whole", long90, {long90}, {long90, long90}, {}},
       {"twenty words fit", Joined(10, "e"), Many(10, "a"), [] {
          auto w = Many(10, "e");
          auto a = Many(10, "a");
@@ -95,7 +95,7 @@ TEST(ProgramPath, DirectoryAndNameFollowEitherSeparator) {
     SCOPED_TRACE(c.path);
     Bench b;
     b.dos.SetParams({c.path});
-    EXPECT_EQ(ProgramDir(b.t).str(), c.dir);
+    EXPECT_EQ(ProgramDir(b.t), c.dir);
     EXPECT_EQ(ProgramName(b.t).str(), c.name);
   }
 }
@@ -124,6 +124,7 @@ TEST(Switches, LettersAndWordsAreFoundWhereverTheyStand) {
       {"hyphen switches, lower case", "", {"x", "-ab"}, "AB", "X-", {"x"}},
       {"the first character is not a letter", "", {"/"}, "", "/", {}},
       {"letters only after the switch character", "", {"U/"}, "", "U/", {"U/"}},
+      {"a '/' after the first character makes a path", "", {"/U/", "/u/pelm"}, "", "U", {"/U/", "/u/pelm"}},
       {"switch from the environment", "/U", {}, "U", "", {}},
       {"empty words are neither switches nor words", "  A  /Z ", {"B"}, "Z", "A", {"A", "B"}},
       {"an empty argument is skipped", "", {"", "/K", "", "C"}, "K", "", {"C"}},
@@ -135,6 +136,7 @@ TEST(Switches, LettersAndWordsAreFoundWhereverTheyStand) {
     params.insert(params.end(), c.args.begin(), c.args.end());
     b.dos.SetParams(params);
     if (!c.env.empty()) b.dos.SetEnv("SHELLFIX", c.env);
+    b.dos.MakeDir("C:\\", "U");  // "U/" names a folder that exists
     for (char letter : c.given) EXPECT_TRUE(SwitchGiven(b.t, letter)) << letter;
     for (char letter : c.notGiven) EXPECT_FALSE(SwitchGiven(b.t, letter)) << letter;
     for (std::size_t i = 0; i < c.nth.size(); ++i)
@@ -143,10 +145,31 @@ TEST(Switches, LettersAndWordsAreFoundWhereverTheyStand) {
   }
 }
 
-TEST(Switches, NthParamIsCutTo79Characters) {
-  Bench b;
-  b.dos.SetParams({"C:\\T.EXE", std::string(80, 'p')});
-  EXPECT_EQ(NthParam(b.t, 1).str(), std::string(79, 'p'));
+TEST(Switches, APathWordIsKeptWholeOrRefusedNeverCut) {
+  // The folder part may have 255 characters, and a name after it.
+  const std::string folder255 = "C:\\" + std::string(252, 'D');
+  struct Case {
+    const char* name;
+    std::string word;
+    std::optional<int> exitCode;
+    std::string message;  // the error line, when refused
+  };
+  const Case cases[] = {
+      {"80 characters", std::string(80, 'p'), {}, ""},
+      {"a folder of 255 and a long name", folder255 + "\\" + std::string(200, 'n'), {}, ""},
+      {"a folder of 256", folder255 + "D\\PELM", 1, "Error:  Path too long: " + folder255 + "D\\PELM"},
+      {"a missing folder before a '/'", "C:/none/pelm", 1, "Error:  Path not found: C:/NONE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    b.dos.SetParams({"C:\\T.EXE", c.word});
+    DosPath got;
+    auto code = ExitCodeOf([&] { got = NthParam(b.t, 1); });
+    EXPECT_EQ(code, c.exitCode);
+    if (!c.exitCode) EXPECT_EQ(got.str(), c.word);
+    else EXPECT_EQ(b.con.Transcript(), c.message + "\r\n\r\n");
+  }
 }
 
 TEST(FileExistsTest, OnlyForAFileThatOpens) {
