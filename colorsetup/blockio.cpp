@@ -125,18 +125,29 @@ void LoadBlock(ColorTool& tool, std::string_view name) {
   tool.place = place;
 }
 
-void SaveBlock(ColorTool& tool, std::string_view name) {
+Text ShownName(std::string_view name, std::size_t room) {
+  Text upper = UpperCase(name);
+  if (upper.size() <= room) return upper;
+  Text shown("...");
+  shown += upper.view().substr(upper.size() - (room > 3 ? room - 3 : 0));
+  return shown;
+}
+
+bool SaveBlock(ColorTool& tool, std::string_view name) {
   ToolContext& t = tool.t;
   Dos& dos = t.dos;
-  Text upper = Upper(name);
   const BlockPlace& place = tool.exePlace;
 
   bool written = false;
+  bool running = false;
   {
     OpenFile f(dos, name, OpenMode::ReadWrite);
-    if (!f.ok()) {
+    // A program file the system is running cannot be written until it
+    // ends: that save fails, and the changes stay for another try.
+    running = !f.ok() && dos.ExtendedError() == doserr::SharingViolation;
+    if (!f.ok() && !running) {
       Text msg("Can't open ");
-      msg += upper;
+      msg += Upper(name);
       FatalError(t, msg);
     }
     // What goes back: the four base colours, the filler when the block has
@@ -154,7 +165,7 @@ void SaveBlock(ColorTool& tool, std::string_view name) {
     // block after it: a write never grows the file or lands elsewhere.
     const auto size = static_cast<std::int64_t>(out.size());
     std::vector<std::uint8_t> old(out.size());
-    written = place.found && dos.Seek(h, place.offset) == place.offset &&
+    written = f.ok() && place.found && dos.Seek(h, place.offset) == place.offset &&
               dos.Read(h, marker, sizeof(marker)) == static_cast<std::int64_t>(sizeof(marker)) &&
               marker[0] == kMarkerSize && MarkerAt(&marker[1]) &&
               dos.FileSize(h) >= dataAt + size && dos.Seek(h, dataAt) == dataAt &&
@@ -170,19 +181,22 @@ void SaveBlock(ColorTool& tool, std::string_view name) {
     }
   }
 
-  Text msg(written ? " New Colors saved to " : " Error writing to ");
-  msg += upper;
-  msg += " ";
+  const std::string_view before = written ? " New Colors saved to " : " Error writing to ";
+  const std::string_view after = running ? " (program running) " : " ";
+  Text msg(before);
+  msg += ShownName(name, 80 - before.size() - after.size());
+  msg += after;
   if (written) tool.clean = true;
-  PutText(t, 40 - static_cast<int>(msg.size() / 2), 24, msg, 14, 4);
+  PutText(t, 40 - static_cast<int>(msg.size() / 2), tool.Row(24), msg, 14, 4);
+  return written;
 }
 
 void LoadFromOther(ColorTool& tool) {
   ToolContext& t = tool.t;
   Text prompt("Enter file to LOAD :");
   prompt += Blanks(33);
-  PutText(t, 15, 24, prompt, 14, 0);
-  t.con.MoveCursor(37, 24);
+  PutText(t, 15, tool.Row(24), prompt, 14, 0);
+  t.con.MoveCursor(37, tool.Row(24));
   Text typed;
   int code = EditField(t, typed, 30);
   // The file is opened by the name as typed (host file names keep their
@@ -199,8 +213,8 @@ void LoadFromOther(ColorTool& tool) {
       msg += name;
       msg += " ";
       const int half = static_cast<int>(name.size() / 2);
-      PutText(t, 28 - half, 24, msg, 14, 4);
-      t.con.MoveCursor(51 + half, 24);
+      PutText(t, 28 - half, tool.Row(24), msg, 14, 4);
+      t.con.MoveCursor(51 + half, tool.Row(24));
       WaitKey(t);
     }
   }

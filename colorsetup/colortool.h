@@ -30,9 +30,19 @@ struct ColorTool {
   BlockPlace place;     // where the block was last loaded from
   BlockPlace exePlace;  // where exeName holds its block: every save goes here
   bool clean = true;
+  bool closingSaveFailed = false;  // the save asked for on leaving failed, none succeeded since
+  bool compact = false;  // a screen of 24 rows: the column titles left out
   int savedX = 1;
   int savedY = 1;
+
+  /// The screen row where a row of the 25-row layout is drawn: on a
+  /// compact screen row 2 is left out and every row below it moves up.
+  int Row(int row) const { return compact && row > 2 ? row - 1 : row; }
 };
+
+/// The smallest screen the editor fits: 80 columns, 24 rows.
+inline constexpr int kMinColumns = 80;
+inline constexpr int kMinRows = 24;
 
 /// Runs huesmith on the platform and returns its exit code.
 int RunHuesmith(Platform platform);
@@ -44,8 +54,13 @@ int RunHuesmith(Platform platform);
 void LoadBlock(ColorTool& tool, std::string_view name);
 /// Writes the colours of the block into the named file at exePlace and
 /// reports on row 24. Nothing but the bytes from `norm` to the end of the
-/// entries at that place ever changes.
-void SaveBlock(ColorTool& tool, std::string_view name);
+/// entries at that place ever changes. A file that cannot be written for
+/// now (a lister that is running) is a failed save, not the end of the run.
+/// True when the colours were saved.
+bool SaveBlock(ColorTool& tool, std::string_view name);
+/// The name as shown in a message on row 24: upper case, and when it does
+/// not fit in `room` cells, its end after "...".
+Text ShownName(std::string_view name, std::size_t room);
 /// The F5 dialog: takes the colours from another lister file.
 void LoadFromOther(ColorTool& tool);
 

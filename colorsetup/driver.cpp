@@ -1,5 +1,7 @@
 // huesmith's main program: usage, the screen saved at start and given back
 // at the end, the choice of the lister file, loading, editing.
+#include <string>
+
 #include "colorsetup/colortool.h"
 
 namespace {
@@ -28,6 +30,16 @@ int RunHuesmith(Platform platform) {
     ShowUsage(t);
     return 0;
   }
+
+  // The editing screen needs 80 x 24 cells; on exactly 24 rows the column
+  // titles make room for the rest.
+  const int columns = t.con.Columns();
+  const int rows = t.con.RowsMinus1() + 1;
+  if (columns < kMinColumns || rows < kMinRows) {
+    FatalError(t, "The screen has " + std::to_string(columns) + " x " + std::to_string(rows) +
+                      " cells; huesmith needs at least 80 x 24");
+  }
+  tool.compact = rows == kMinRows;
 
   t.con.BeginFullScreen();
   SaveScreen(t, 1, 1, 80, 25);
@@ -58,5 +70,6 @@ int RunHuesmith(Platform platform) {
   RestoreScreen(t, 1, 1);
   t.con.MoveCursor(tool.savedX, tool.savedY);
   t.con.Flush();
-  return 0;
+  // Leaving after the save asked for on leaving failed: the changes are lost.
+  return tool.closingSaveFailed ? 1 : 0;
 }

@@ -45,7 +45,7 @@ void PutColourName(ToolContext& t, int column, int row, std::uint8_t colour) {
 void DrawEntry(ColorTool& tool, int n) {
   ToolContext& t = tool.t;
   const ExtColor& e = tool.block.entries[n - 1];
-  const int row = EntryRow(n);
+  const int row = tool.Row(EntryRow(n));
   const int g = EntryGroup(n);
   PutText(t, 8 + 26 * g, row, "   ", 15, 0);
   PutText(t, 8 + 26 * g, row, std::string_view(e.ext, std::min<std::size_t>(e.length, 3)), 15, 0);
@@ -55,22 +55,24 @@ void DrawEntry(ColorTool& tool, int n) {
 
 void DrawBaseColours(ColorTool& tool) {
   ToolContext& t = tool.t;
-  for (const BaseField& f : kBaseFields) PutText(t, f.nameColumn, 23, Blanks(13), 15, 0);
-  PutColourName(t, 8, 23, tool.block.dirs);
-  PutColourName(t, 28, 23, tool.block.norm);
-  PutColourName(t, 48, 23, tool.block.hidd);
-  PutColourName(t, 68, 23, tool.block.zips);
+  const int row = tool.Row(23);
+  for (const BaseField& f : kBaseFields) PutText(t, f.nameColumn, row, Blanks(13), 15, 0);
+  PutColourName(t, 8, row, tool.block.dirs);
+  PutColourName(t, 28, row, tool.block.norm);
+  PutColourName(t, 48, row, tool.block.hidd);
+  PutColourName(t, 68, row, tool.block.zips);
 }
 
 void DrawStatusRow(ColorTool& tool) {
   ToolContext& t = tool.t;
   Text shade;
   for (int i = 0; i < 79; ++i) shade += kShade;
-  PutText(t, 1, 24, shade, 8, 0);
+  const int row = tool.Row(24);
+  PutText(t, 1, row, shade, 8, 0);
   if (tool.clean) {
-    PutText(t, 80, 24, std::string_view(&kShade, 1), 8, 0);
+    PutText(t, 80, row, std::string_view(&kShade, 1), 8, 0);
   } else {
-    PutText(t, 80, 24, "\x0F", 7, 0);
+    PutText(t, 80, row, "\x0F", 7, 0);
   }
 }
 
@@ -111,9 +113,9 @@ void DrawScreen(ColorTool& tool) {
 
   Text shade;
   for (int i = 0; i < 80; ++i) shade += kShade;
-  for (int row = 2; row <= 24; ++row) PutText(t, 1, row, shade, 8, 0);
+  for (int row = 2; row <= 24; ++row) PutText(t, 1, tool.Row(row), shade, 8, 0);
 
-  PutText(t, 1, 25,
+  PutText(t, 1, tool.Row(25),
           " \x18\x19 Up/Down  Tab Switch  F1/F2 -/+ Color  F3/F4 -/+ Background F5 Load  F10 Save",
           0, 7);
   struct KeyName {
@@ -122,24 +124,26 @@ void DrawScreen(ColorTool& tool) {
   };
   constexpr KeyName kKeyNames[] = {{"\x18\x19", 2}, {"Tab", 14}, {"F1", 26}, {"F2", 29},
                                    {"F3", 43},      {"F4", 46},  {"F5", 64}, {"F10", 73}};
-  for (const KeyName& k : kKeyNames) PutText(t, k.column, 25, k.text, 4, 7);
+  for (const KeyName& k : kKeyNames) PutText(t, k.column, tool.Row(25), k.text, 4, 7);
 
-  for (int g = 0; g < 3; ++g) {
-    PutText(t, 4 + 26 * g, 2, " Ext: ", 7, 0);
-    PutText(t, 14 + 26 * g, 2, " Color: ", 7, 0);
+  if (!tool.compact) {
+    for (int g = 0; g < 3; ++g) {
+      PutText(t, 4 + 26 * g, 2, " Ext: ", 7, 0);
+      PutText(t, 14 + 26 * g, 2, " Color: ", 7, 0);
+    }
   }
   for (int row = 3; row <= 22; ++row) {
-    for (int g = 0; g < 3; ++g) PutText(t, 3 + 26 * g, row, Blanks(22), 7, 0);
+    for (int g = 0; g < 3; ++g) PutText(t, 3 + 26 * g, tool.Row(row), Blanks(22), 7, 0);
   }
   for (const BaseField& f : kBaseFields) {
     Text label(f.label);
     label += Blanks(13);
-    PutText(t, f.labelColumn, 23, label, 15, 0);
+    PutText(t, f.labelColumn, tool.Row(23), label, 15, 0);
   }
   for (int n = 1; n <= kEntries; ++n) {
     Text number = IntToText(static_cast<unsigned>(n), 2);
     number += ".";
-    PutText(t, 4 + 26 * EntryGroup(n), EntryRow(n), number, 7, 0);
+    PutText(t, 4 + 26 * EntryGroup(n), tool.Row(EntryRow(n)), number, 7, 0);
   }
 }
 
@@ -158,19 +162,15 @@ void RedrawField(ColorTool& tool, int field) {
   DrawStatusRow(tool);
 }
 
-void EditLoop(ColorTool& tool) {
-  ToolContext& t = tool.t;
-  t.con.SetAttribute(15);
-  int field = 1;
-  Text text;
-  auto store = [&] {
-    StoreExtension(tool, field, text);
-    RedrawField(tool, field);
-  };
+namespace {
 
+// The keys of the editing screen, from the field given, until Esc.
+template <typename Store>
+void EditKeys(ColorTool& tool, int& field, Text& text, Store& store) {
+  ToolContext& t = tool.t;
   for (;;) {
     const FieldPos pos = FieldPosition(field);
-    t.con.MoveCursor(pos.column, pos.row);
+    t.con.MoveCursor(pos.column, tool.Row(pos.row));
     t.con.Flush();
     const bool isEntry = field <= kEntries;
     int code = EditField(t, text, isEntry ? 3 : 0);
@@ -234,25 +234,48 @@ void EditLoop(ColorTool& tool) {
         break;
       case editcode::F10:
         if (isEntry) store();
-        SaveBlock(tool, tool.exeName);
+        if (SaveBlock(tool, tool.exeName)) tool.closingSaveFailed = false;
         break;
       default:
         break;
     }
-    if (code == editcode::Esc) break;
+    if (code == editcode::Esc) return;
   }
+}
 
-  if (tool.clean) return;
-  Text question(" Save changes to ");
-  question += UpperCase(tool.exeName);
-  question += " ? (Y/N) ";
-  const int len = static_cast<int>(question.size());
-  const int column = 40 - len / 2;
-  PutText(t, column, 24, question, 14, 4);
-  t.con.MoveCursor(column + len + 1, 24);
-  std::uint8_t key = WaitKey(t);
-  if (key == 'Y' || key == 'y') {
+}  // namespace
+
+void EditLoop(ColorTool& tool) {
+  ToolContext& t = tool.t;
+  t.con.SetAttribute(15);
+  int field = 1;
+  Text text;
+  auto store = [&] {
+    StoreExtension(tool, field, text);
+    RedrawField(tool, field);
+  };
+
+  // Until Esc, and again when the save asked for on leaving fails: the
+  // changes are kept and the failure stays on row 24.
+  for (;;) {
+    EditKeys(tool, field, text, store);
+    if (tool.clean) return;
+    const std::string_view before = " Save changes to ";
+    const std::string_view after = " ? (Y/N) ";
+    Text question(before);
+    question += ShownName(tool.exeName, 80 - 1 - before.size() - after.size());
+    question += after;
+    const int len = static_cast<int>(question.size());
+    const int column = 40 - len / 2;
+    PutText(t, column, tool.Row(24), question, 14, 4);
+    t.con.MoveCursor(column + len + 1, tool.Row(24));
+    std::uint8_t key = WaitKey(t);
+    if (key != 'Y' && key != 'y') return;
     store();
-    SaveBlock(tool, tool.exeName);
+    if (SaveBlock(tool, tool.exeName)) {
+      tool.closingSaveFailed = false;
+      return;
+    }
+    tool.closingSaveFailed = true;
   }
 }

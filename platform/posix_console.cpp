@@ -227,8 +227,7 @@ PosixConsoleSetup DetectPosixConsole() {
       if (!caps.hideCursor.empty()) s.hideCursor = caps.hideCursor;
       if (!caps.showCursor.empty()) s.showCursor = caps.showCursor;
       s.cursorStyle = caps.cursorStyle;
-      s.cursorStyleReset = caps.cursorStyleReset.empty() && !caps.cursorStyle.empty()
-                               ? std::string("\x1b[0 q") : caps.cursorStyleReset;
+      s.cursorStyleReset = caps.cursorStyleReset;
       for (const auto& [bytes, key] : caps.keys) s.keys.AddSequence(bytes, key);
     }
   } else {

@@ -25,7 +25,24 @@ std::string WithoutPadding(std::string s) {
   return s;
 }
 
+// "ESC [ n SP q" with a number other than 0: one fixed cursor shape.
+bool SetsFixedShape(std::string_view s) {
+  if (s.size() < 5 || s.substr(0, 2) != "\x1b[" || s.substr(s.size() - 2) != " q") return false;
+  const std::string_view number = s.substr(2, s.size() - 4);
+  bool nonZero = false;
+  for (char c : number) {
+    if (c < '0' || c > '9') return false;
+    nonZero = nonZero || c != '0';
+  }
+  return nonZero;
+}
+
 }  // namespace
+
+std::string CursorShapeReset(std::string_view ss, std::string_view se) {
+  if (!se.empty() && !SetsFixedShape(se)) return std::string(se);
+  return ss.empty() ? std::string(se) : std::string("\x1b[0 q");
+}
 
 TerminalCaps LoadTerminalCaps(int fd) {
   TerminalCaps caps;
@@ -41,7 +58,7 @@ TerminalCaps LoadTerminalCaps(int fd) {
   std::string ss = Str("Ss");
   if (std::size_t p = ss.find("%p1%d"); p != std::string::npos && ss.find('%', p + 5) == std::string::npos)
     caps.cursorStyle = ss.replace(p, 5, "%d");
-  caps.cursorStyleReset = Str("Se");
+  caps.cursorStyleReset = CursorShapeReset(caps.cursorStyle, Str("Se"));
 
   static const struct {
     const char* name;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,3 +23,10 @@ struct TerminalCaps {
 
 /// Reads the description of $TERM for the terminal on `fd`.
 TerminalCaps LoadTerminalCaps(int fd);
+
+/// What puts the cursor back to the terminal's own shape, given the style
+/// capability `ss` and the description's reset `se`: `se` unless it merely
+/// sets one fixed shape (many descriptions give "ESC [ 2 SP q", a steady
+/// block, whatever the user's own shape); then, when styles can be set at
+/// all, the style request 0, which asks for the terminal's default.
+std::string CursorShapeReset(std::string_view ss, std::string_view se);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/held_signals.h"
+
 namespace {
 
 constexpr std::int64_t kBlockSize = 32768;
@@ -55,6 +57,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 bool PatchCommandFile(ToolContext& t, std::string_view file, const CommandPattern& find,
                       const CommandPattern* replace) {
   Dos& dos = t.dos;
+  // A signal that would end the program while the attributes are lifted
+  // waits until they are back; the search then stops and nothing is written.
+  const HeldTermination held;
   std::uint8_t attributes = 0;
   if (dos.GetAttributes(file, attributes) != 0) FatalWithName(t, "Can't find ", file);
   if (attributes & attr::Directory) FatalWithName(t, "Can't change directory ", file);
@@ -76,7 +81,7 @@ bool PatchCommandFile(ToolContext& t, std::string_view file, const CommandPatter
     // is seen whole in the next one; the first occurrence wins.
     std::vector<char> buf(kBlockSize);
     std::int64_t position = kBlockOverlap;
-    while (hit < 0 && position < size) {
+    while (hit < 0 && position < size && !held.Requested()) {
       const std::int64_t start = position - kBlockOverlap;
       Checked(dos, dos.Seek(h, start));
       const std::int64_t got = Checked(dos, dos.Read(h, buf.data(), kBlockSize));
@@ -90,6 +95,7 @@ bool PatchCommandFile(ToolContext& t, std::string_view file, const CommandPatter
       position = start + got;
     }
 
+    if (hit >= 0 && held.Requested()) hit = -1;
     if (hit >= 0 && replace != nullptr) {
       // Look again right before writing: only the very bytes found change.
       char again[kPatternSize] = {};

@@ -1,4 +1,5 @@
-// Code page 437 glyphs in UTF-8 and attributes as terminal colours.
+// Code page 437 glyphs in UTF-8, attributes as terminal colours, and the
+// sequence that gives the terminal its own cursor shape back.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -7,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/sgr.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -172,3 +174,23 @@ TEST(Sgr, DosColoursMapToTerminalColours) {
 }
 
 }  // namespace
+
+TEST(CursorShapeReset, BringsBackTheTerminalsOwnShape) {
+  struct Case {
+    const char* ss;
+    const char* se;
+    const char* reset;
+  };
+  const Case cases[] = {
+      {"\x1b[%d q", "\x1b[2 q", "\x1b[0 q"},     // a fixed block is no reset
+      {"\x1b[%d q", "\x1b[12 q", "\x1b[0 q"},
+      {"\x1b[%d q", "", "\x1b[0 q"},             // none given
+      {"\x1b[%d q", "\x1b[0 q", "\x1b[0 q"},
+      {"\x1b[%d q", "\x1b]112\x07", "\x1b]112\x07"},  // a true reset is kept
+      {"", "", ""},                              // no shapes at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.se);
+    EXPECT_EQ(CursorShapeReset(c.ss, c.se), c.reset);
+  }
+}

@@ -546,6 +546,26 @@ TEST(EditorKeys, F10IntoAFileThatChangedReportsTheFailure) {
             std::string::npos);
 }
 
+TEST(EditorKeys, AFailedSaveAtTheClosingQuestionGoesBackToTheEditor) {
+  Editor e;
+  Overwrite(e.dos, "C:\\PELM.EXE", 103, "?");  // the block is no longer where it was
+  const std::string before = e.File();
+  ASSERT_EQ(e.Run(kF2 + kEsc + "y" + kDown + kEsc + "n"), std::nullopt);
+  EXPECT_EQ(e.File(), before);
+  EXPECT_TRUE(e.tool.closingSaveFailed);
+  EXPECT_EQ(e.tool.block.entries[0].color, 13) << "the change was lost";
+  // The failure stayed on row 24 while the editor read its next key, and
+  // leaving asked again.
+  int asked = 0;
+  bool failureShown = false;
+  for (const std::string& row : e.con.row24) {
+    asked += row.find(" Save changes to C:\\PELM.EXE ? (Y/N) ") != std::string::npos;
+    failureShown = failureShown || row.find(" Error writing to C:\\PELM.EXE ") != std::string::npos;
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(failureShown);
+}
+
 // --- F5: colours from another lister ---------------------------------------------
 
 ColorBlock OtherBlock() {
@@ -701,6 +721,53 @@ TEST(HuesmithRun, NamesInMessagesAreUpperCase) {
   Session named;
   EXPECT_EQ(named.Go({"c:\\other\\Pelm.exe"}), 1);
   EXPECT_EQ(named.con.Transcript(), "Error:  Can't open C:\\OTHER\\PELM.EXE\r\n\r\n");
+}
+
+/// A console that keeps the screen as it was when the first key was read.
+class SnapshotConsole : public MemoryConsole {
+ public:
+  using MemoryConsole::MemoryConsole;
+  std::uint8_t GetKey() override {
+    if (screen.empty()) {
+      for (int row = 1; row <= RowsMinus1() + 1; ++row) screen.push_back(RowText(row));
+    }
+    return MemoryConsole::GetKey();
+  }
+  std::vector<std::string> screen;
+};
+
+TEST(HuesmithRun, ScreenSizes) {
+  struct Case {
+    int columns, rows;
+    int exitCode;
+    int firstEntryRow;  // 0: the screen is never drawn
+  };
+  const Case cases[] = {{80, 25, 0, 3}, {80, 24, 0, 2}, {100, 30, 0, 3}, {79, 25, 1, 0}, {80, 23, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    MemoryDos dos;
+    dos.AddDrive('C');
+    dos.AddFile("C:\\", "PELM.EXE", ListerFile(TestBlock(), 10));
+    dos.SetParams({"C:\\HUESMITH.EXE", "c:\\pelm.exe"});
+    SnapshotConsole con(c.columns, c.rows);
+    con.QueueKeys(kEsc);
+    EXPECT_EQ(RunProgram([&] { return RunHuesmith(Platform{dos, con}); }), c.exitCode);
+    if (c.firstEntryRow == 0) {
+      EXPECT_TRUE(con.screen.empty());
+      EXPECT_EQ(con.Transcript(), "Error:  The screen has " + std::to_string(c.columns) + " x " +
+                                      std::to_string(c.rows) + " cells; huesmith needs at least 80 x 24\r\n\r\n");
+      continue;
+    }
+    ASSERT_GE(con.screen.size(), 24u);
+    const auto row = [&](int n) { return con.screen[static_cast<std::size_t>(n - 1)]; };
+    EXPECT_EQ(row(c.firstEntryRow).substr(2, 4), "  1.");
+    EXPECT_EQ(row(2).find(" Ext: ") != std::string::npos, c.firstEntryRow == 3);
+    // The base colours, the status row and the key help all stay on screen.
+    const int shift = 3 - c.firstEntryRow;
+    EXPECT_EQ(row(23 - shift).substr(1, 6), " Dirs:");
+    EXPECT_EQ(row(24 - shift).substr(0, 79), std::string(79, '\xB1'));
+    EXPECT_EQ(row(25 - shift).substr(0, 10), " \x18\x19 Up/Dow");
+  }
 }
 
 TEST(HuesmithRun, TheUsersScreenComesBack) {
