@@ -2,14 +2,18 @@
 // from standard input, drive C: is the test's own folder, and every file is
 // compared whole afterwards.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/tmux.h"
 
 namespace fs = std::filesystem;
 using testsupport::ProcessResult;
@@ -234,6 +238,35 @@ TEST(ShellfixRun, WordsFromTheEnvironmentComeFirst) {
     ProcessResult r = s.Run(std::vector<std::string>(11, "x"), "y");
     EXPECT_EQ(r.exitCode, 201);
     EXPECT_EQ(s.Get("command.com"), clean);
+  }
+}
+
+TEST(ShellfixRun, ATerminatingSignalDuringTheSearchGivesTheAttributesBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Shellfix s;
+    // A sparse file far larger than a search gets through before the signal.
+    const fs::path file = s.Put("command.com", "");
+    fs::resize_file(file, std::uintmax_t{64} << 30);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, readOnly);
+
+    ProcessResult r;
+    std::thread run([&] {
+      r = RunProcess("/bin/sh", {"-c", "echo $$ > pid; exec \"$0\" /U", PELMORA_SHELLFIX_EXE}, s.dir.path(),
+                     s.env, "", 600);
+    });
+    // The search is under way once the attributes are lifted.
+    const bool lifted = testsupport::Tmux::WaitUntil([&] {
+      return (fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none;
+    });
+    const int pid = std::atoi(s.Get("pid").c_str());
+    if (lifted && pid > 1) kill(pid, sig);
+    run.join();
+    ASSERT_TRUE(lifted);
+    EXPECT_EQ(r.exitCode, 128 + sig) << r.out << r.err;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(fs::file_size(file), std::uintmax_t{64} << 30);
   }
 }
 
