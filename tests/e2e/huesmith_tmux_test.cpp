@@ -125,4 +125,41 @@ TEST_F(HuesmithTmux, LeavingWithoutAChangeKeepsTheFileByteIdentical) {
   EXPECT_TRUE(ReadFile(s.work / "pelm") == s.original);
 }
 
+TEST_F(HuesmithTmux, SavingARunningListerFailsAndKeepsTheEditorAndTheChanges) {
+  Workbench s;
+  // The copy runs, held at a page stop, while its colours are edited.
+  const fs::path many = s.tmp.path() / "many";
+  fs::create_directories(many);
+  for (int i = 0; i < 40; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << i;
+  ASSERT_TRUE(s.tmux.Start("list", Script(s.tmp, "list", many, "'" + (s.work / "pelm").string() + "' /1")));
+  ASSERT_TRUE(s.tmux.WaitForText("list", "Press any key to continue")) << s.tmux.Capture("list");
+
+  ASSERT_TRUE(s.tmux.Start("edit", Script(s.tmp, "edit", s.work, "./huesmith ./pelm")));
+  ASSERT_TRUE(s.tmux.Record("edit", s.tmp.path() / "raw"));
+  ASSERT_TRUE(s.tmux.WaitForText("edit", "F10 Save")) << s.tmux.Capture("edit");
+  s.tmux.Keys("edit", "Insert F2 F10");
+  ASSERT_TRUE(s.tmux.WaitForText("edit", " Error writing to ./PELM (program running) ")) << s.tmux.Capture("edit");
+  // Leaving with Y tries again, fails again and stays in the editor with
+  // the change still there; leaving with N then ends with 1.
+  s.tmux.Keys("edit", "Escape");
+  ASSERT_TRUE(s.tmux.WaitForText("edit", " Save changes to ./PELM ? (Y/N) ")) << s.tmux.Capture("edit");
+  s.tmux.Keys("edit", "y");
+  ASSERT_TRUE(s.tmux.WaitForText("edit", " Error writing to ./PELM (program running) ")) << s.tmux.Capture("edit");
+  EXPECT_NE(s.tmux.Capture("edit").find("Brght Magenta"), std::string::npos) << s.tmux.Capture("edit");
+  s.tmux.Keys("edit", "Escape");
+  ASSERT_TRUE(s.tmux.WaitForText("edit", " Save changes to ./PELM ? (Y/N) ")) << s.tmux.Capture("edit");
+  s.tmux.Keys("edit", "n");
+  EXPECT_EQ(ExitCodeIn(s.work), "1\n") << s.tmux.Capture("edit");
+  EXPECT_TRUE(ReadFile(s.work / "pelm") == s.original) << "the running lister changed";
+  // Ins changed the cursor's shape; the last shape sent is the terminal's
+  // own (style 0), not a fixed block.
+  const std::string raw = ReadFile(s.tmp.path() / "raw");
+  const std::size_t last = raw.rfind(" q");
+  ASSERT_NE(last, std::string::npos) << "no cursor shape was sent";
+  EXPECT_EQ(raw.substr(raw.rfind("\x1b[", last), last + 2 - raw.rfind("\x1b[", last)), "\x1b[0 q");
+
+  s.tmux.Keys("list", "Escape");
+  EXPECT_EQ(ExitCodeIn(many), "0\n") << s.tmux.Capture("list");
+}
+
 }  // namespace
