@@ -66,6 +66,8 @@ struct ListingState {
   std::int64_t freeBytes = 0;
   std::int32_t listedTotal = 0;
   bool tableFull = false;  // the scan stopped at the table's capacity
+  int searchResult = 0;    // the DOS code the scan's first search step ended with
+  std::int32_t unknownDetails = 0;  // entries listed by name only (size kUnknownSize)
 };
 
 struct FileEntry {

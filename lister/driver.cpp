@@ -3,6 +3,7 @@
 
 #include "lister/archive/archive.h"
 #include "lister/drivequery.h"
+#include "lister/textout.h"
 #include "lister/options.h"
 #include "lister/render.h"
 #include "lister/scan.h"
@@ -34,6 +35,17 @@ constexpr const char* kHelpBody[] = {
 };
 
 bool IsHelpRequest(const std::string& word) { return word == "/?" || word == "-?"; }
+
+// A folder the search may not read ends the run with the DOS error in
+// words. (A path that does not exist lists nothing, as always.)
+void CheckSearchResult(Lister& lister) {
+  const int result = lister.state.searchResult;
+  if (result != doserr::AccessDenied) return;
+  const std::string_view path = lister.settings.path.view();
+  const std::string_view folder = path.substr(0, path.find_last_of("\\:") + 1);
+  lister.con.WriteLine(DosErrorText(result) + ": " + PrintableText(folder));
+  Terminate(1);
+}
 
 void Render(Lister& lister, std::uint8_t pass) {
   lister.state.pass = pass;
@@ -103,6 +115,7 @@ int RunLister(Lister& lister) {
 
   QueryDriveSpace(lister);
   ScanDirectory(lister);
+  CheckSearchResult(lister);
   SortTable(lister);
   if (s.autoColumns) AutoColumns(lister);
   PrintHeader(lister);
@@ -125,5 +138,13 @@ int RunLister(Lister& lister) {
   con.SetAttribute(7);
   con.WriteLine();
   PrintSummary(lister);
+  if (state.unknownDetails > 0) {
+    // Entries of a folder that may be read but not searched were listed by
+    // name only: the run says so and does not pass for complete.
+    con.WriteLine(" Details of " + std::to_string(state.unknownDetails) +
+                  (state.unknownDetails == 1 ? " entry" : " entries") + " missing: " +
+                  DosErrorText(doserr::AccessDenied));
+    return 1;
+  }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lister/driver.h"
+#include "lister/drivequery.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
 
@@ -252,12 +253,28 @@ std::string FromHostPath(Lister& lister, std::string_view w) {
   return folder;
 }
 
+// A path that starts from its drive's current folder needs that folder: one
+// removed while the lister was started in it is reported, never taken for
+// another folder.
+void CheckCurrentFolder(Lister& lister, std::string_view given) {
+  const bool hasDrive = given.size() >= 2 && given[1] == ':';
+  const std::string_view rest = hasDrive ? given.substr(2) : given;
+  if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) return;
+  const char drive = hasDrive ? given[0] : static_cast<char>('A' + lister.dos.CurrentDrive() - 1);
+  const std::string current = lister.dos.ExpandPath(std::string(1, drive) + ":");
+  std::uint8_t a = 0;
+  const int err = lister.dos.GetAttributes(current, a);
+  if (err == doserr::FileNotFound || err == doserr::PathNotFound)
+    RefusePath(lister, DosErrorText(doserr::PathNotFound) + ": ", current);
+}
+
 // Makes the path absolute and gives it a wildcard: a folder gets "\*.*",
 // a name without extension ".*". An extension longer than the 3 characters
 // of a plain one (an extended wildcard such as ".[CH]*") is kept whole. A
 // path too wide to carry is refused, never cut.
 void CompletePath(Lister& lister, std::string_view given) {
   Settings& s = lister.settings;
+  CheckCurrentFolder(lister, given);
   std::string path = lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given);
   if (!PathFits(path)) RefusePath(lister, "Path too long: ", path);
 

@@ -182,18 +182,20 @@ void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t pa
   const unsigned day = date & 0x1F;
   const unsigned month = (date >> 5) & 0x0F;
   const unsigned year = 1980 + (date >> 9);
-  if (day == 0 || month == 0 || month > 12) {
-    AppendBlanks(out, 19);
-    return;
-  }
   const bool one = settings.columns == 1;
   const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
+  const bool dateOnly = attrsAndDescriptions || (!one && settings.showAttributes);
+  if (day == 0 || month == 0 || month > 12) {
+    // No date known: blanks as wide as the fields it would have filled.
+    AppendBlanks(out, dateOnly ? 11 : one ? 19 : 18);
+    return;
+  }
   AppendNumber(out, day, 4);
   out += '-';
   out += kMonths[month - 1];
   out += '-';
   AppendTwoDigits(out, year % 100);
-  if (attrsAndDescriptions || (!one && settings.showAttributes)) return;
+  if (dateOnly) return;
 
   unsigned hour = time >> 11;
   const unsigned minute = (time >> 5) & 0x3F;
@@ -408,17 +410,23 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   // the attribute it leaves.
   out_.clear();
   const bool dirCell = IsDirectory(e) && !members;
+  // An entry seen by name only: its size shows as '?', its date blank.
+  const bool unknown = !members && e.size == kUnknownSize;
   const bool hasSize = columns <= 4 || columns == 7;
   if (hasSize) {
     if (dirCell) con_.SetAttribute(l_.colors->dirs);
     if (columns == 4) {
       if (dirCell)
         out_ += "<DIR>";
+      else if (unknown)
+        AppendRight(out_, "? ", 5);
       else
         AppendKForm(out_, e.size, true);
     } else if (columns == 7) {
       if (dirCell)
         out_ += "<D> ";
+      else if (unknown)
+        AppendRight(out_, "?", 4);
       else
         AppendKForm(out_, e.size, false);
     } else {
@@ -426,6 +434,8 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       if (dirCell) {
         out_ += "<DIR>";
         AppendBlanks(out_, width - 5);
+      } else if (unknown) {
+        AppendRight(out_, "?", width);
       } else {
         AppendNumber(out_, e.size, width);
       }

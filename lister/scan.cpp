@@ -77,6 +77,8 @@ void ScanDirectory(Lister& lister) {
   const std::uint8_t mask = (s.showHidden || s.attrFilter) ? kMaskAll : kMaskVisible;
   FindData fd;
   int result = FindFirstMatching(lister, s.path.view(), mask, fd);
+  lister.state.searchResult = result;
+  lister.state.unknownDetails = 0;
   while (result == 0 && lister.table.entryCount < FileTable::kCapacity) {
     if (!s.attrFilter || (fd.attr & s.attrMask) == s.attrRequired) {
       FileEntry entry;
@@ -86,6 +88,7 @@ void ScanDirectory(Lister& lister) {
       entry.name = fd.name;
       if (!AddEntry(lister.table, entry)) break;
       if (s.longNames) KeepHostName(lister.table, lister.table.entryCount - 1, fd.hostName);
+      if (entry.size == kUnknownSize) ++lister.state.unknownDetails;
     }
     result = FindNextMatching(lister, fd);
   }

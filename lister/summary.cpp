@@ -45,6 +45,7 @@ void WriteKFigure(Console& con, std::int64_t k, std::uint8_t figureColour, std::
 
 void AccountEntry(Lister& lister, const FileEntry& entry) {
   ListingState& state = lister.state;
+  if (!state.archiveMode && entry.size == kUnknownSize) return;  // nothing known to add
   state.totalBytes = AddCapped(state.totalBytes, entry.size);
   if (state.archiveMode || entry.size <= 0) return;
   const std::int64_t cluster = state.clusterSize;

@@ -80,6 +80,11 @@ struct ProgramExit {
 /// Ends the program with the given exit code.
 [[noreturn]] inline void Terminate(int code) { throw ProgramExit{code}; }
 
+/// The size a search gives for an entry it found by name but could not look
+/// at (in a folder that may be read but not searched): its time is 0 and its
+/// attributes hold only what the name told.
+inline constexpr std::int64_t kUnknownSize = -1;
+
 /// The record a directory search fills. The search state sits in front;
 /// from `attr` on it carries what a listing entry holds.
 struct FindData {
@@ -92,7 +97,7 @@ struct FindData {
   // The entry found.
   std::uint8_t attr = 0;
   std::uint32_t time = 0;  // DOS packed: date in the high 16 bits
-  std::int64_t size = 0;
+  std::int64_t size = 0;  // kUnknownSize when the entry's details could not be read
   ShortString<12> name;  // 8.3 name, the dot left out when there is no extension
   std::string hostName;  // the same entry's name on the host, UTF-8 ("." and ".." for the links)
 };

@@ -595,7 +595,7 @@ void PosixConsole::Flush() {
   if (writeError_ != 0) throw ProgramExit{writeError_};
 }
 
-void HostConsole::WriteNotice(std::string_view line) {
+void PosixConsole::WriteNotice(std::string_view line) {
   // What the screen has so far goes first, so that the notice stands below
   // it; a notice that cannot be written is not worth ending the run for.
   FlushScreenBuffer();

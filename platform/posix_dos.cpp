@@ -33,9 +33,18 @@ std::string LowerAscii(std::string_view s) {
   return r;
 }
 
+// The process's current folder, also when it has been removed: the path
+// it had then names it, so that it is not taken for another folder.
 std::string ProcessCwd() {
   char buf[PATH_MAX];
   if (getcwd(buf, sizeof buf)) return buf;
+  const ssize_t n = readlink("/proc/self/cwd", buf, sizeof buf - 1);
+  if (n > 0 && buf[0] == '/') {
+    std::string path(buf, static_cast<std::size_t>(n));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+    return path;
+  }
   const char* pwd = std::getenv("PWD");
   return pwd ? pwd : "/";
 }
@@ -339,6 +348,11 @@ const std::vector<std::string>& PosixDos::Params() const { return impl_->params;
 int PosixDos::CurrentDrive() const { return impl_->walk.CurrentDrive() - 'A' + 1; }
 
 std::string PosixDos::ExpandPath(std::string_view path) const { return impl_->walk.Expand(path, true); }
+
+std::string PosixDos::DosPathOfHost(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/') return {};
+  return impl_->walk.DosPathOf(std::string(hostPath));
+}
 
 std::string PosixDos::HostPath(std::string_view path) const {
   PosixPathWalk::Target t;

@@ -51,6 +51,7 @@ class PosixDos : public Dos {
   int CurrentDrive() const override;
   std::string ExpandPath(std::string_view path) const override;
   std::string HostPath(std::string_view path) const override;
+  std::string DosPathOfHost(std::string_view hostPath) override;
 
   /// Host read calls made for file handles so far.
   std::int64_t ReadSystemCalls() const;

@@ -16,7 +16,10 @@ namespace {
 
 // Attributes, time and size of the entry `host` of a folder, found at
 // `path` (relative to the open folder `dirFd`). Links are followed; a link
-// that leads nowhere is a file of 0 bytes with its own time.
+// that leads nowhere is a file of 0 bytes with its own time. An entry of a
+// folder that may be read but not searched cannot be looked at: it keeps
+// what its name told (hidden, a folder), with no time and the size
+// kUnknownSize.
 bool StatEntry(int dirFd, const char* path, const char* host, NameEntry& e, LocalTimes& times) {
   struct stat st;
   if (fstatat(dirFd, path, &st, 0) == 0) {
@@ -30,6 +33,11 @@ bool StatEntry(int dirFd, const char* path, const char* host, NameEntry& e, Loca
     if (host[0] == '.') e.attr |= attr::Hidden;
     e.time = times.Of(st.st_mtime);
     e.size = 0;
+    return true;
+  }
+  if (errno == EACCES) {
+    e.time = 0;
+    e.size = kUnknownSize;
     return true;
   }
   return false;
@@ -87,8 +95,10 @@ int PosixFolder::Read(const std::string& hostPath) {
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     NameEntry e;
     // A dot-file is hidden whatever else it is: a search without hidden
-    // entries passes it by unread.
+    // entries passes it by unread. A folder says so here already, which is
+    // all that is known of it when it cannot be looked at.
     if (name[0] == '.') e.attr = attr::Hidden;
+    if (de->d_type == DT_DIR) e.attr |= attr::Directory;
     Add(name, e);
   }
   struct stat st;

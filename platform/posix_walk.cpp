@@ -27,10 +27,19 @@ void PosixPathWalk::PlaceCurrent(const std::string& hostCwd) {
   current_ = held->letter;
   std::string dir = "\\";
   std::string host = held->root;
-  for (const auto& comp : rest) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
     PosixFolder* f = nullptr;
-    NameEntry* e = folders_.Table(host, f) == 0 ? f->FindHost(comp) : nullptr;
-    if (!e) return;  // not reachable by name: the drive stays at its root
+    NameEntry* e = folders_.Table(host, f) == 0 ? f->FindHost(rest[i]) : nullptr;
+    if (!e) {
+      // A folder removed meanwhile, or one that cannot be read: the current
+      // directory keeps its names, so that a search there fails as it
+      // should rather than finding another folder such as the root.
+      for (; i < rest.size(); ++i) {
+        dir += dospath::Upper(rest[i]);
+        dir += '\\';
+      }
+      break;
+    }
     dir += e->dos.view();
     dir += '\\';
     host = posixpath::Join(host, f->Host(*e));

@@ -15,9 +15,10 @@ class PosixPathWalk {
   PosixPathWalk(PosixDriveTable& drives, PosixFolderCache& folders) : drives_(drives), folders_(folders) {}
 
   /// Makes the drive holding the host folder current, with the folder as
-  /// its current directory (the deepest drive wins; a folder not reachable
-  /// by name leaves the drive at its root). With no drive holding it, the
-  /// first drive listed is current.
+  /// its current directory (the deepest drive wins). A folder not reachable
+  /// by name (removed, or below one that cannot be read) is kept by its host
+  /// names in upper case, so that nothing is found there. With no drive
+  /// holding it, the first drive listed is current.
   void PlaceCurrent(const std::string& hostCwd);
   char CurrentDrive() const { return current_; }
 

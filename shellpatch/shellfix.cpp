@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/held_signals.h"
+#include "platform/posix_signals.h"
 
 namespace {
 

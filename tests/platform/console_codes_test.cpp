@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/sgr.h"
-#include "platform/terminfo.h"
+#include "platform/posix_terminfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/held_signals.h"
+#include "platform/posix_signals.h"
 
 namespace {
 
