@@ -182,14 +182,13 @@ void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t pa
   const unsigned day = date & 0x1F;
   const unsigned month = (date >> 5) & 0x0F;
   const unsigned year = 1980 + (date >> 9);
+  if (day == 0 || month == 0 || month > 12) {
+    AppendBlanks(out, 19);
+    return;
+  }
   const bool one = settings.columns == 1;
   const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
   const bool dateOnly = attrsAndDescriptions || (!one && settings.showAttributes);
-  if (day == 0 || month == 0 || month > 12) {
-    // No date known: blanks as wide as the fields it would have filled.
-    AppendBlanks(out, dateOnly ? 11 : one ? 19 : 18);
-    return;
-  }
   AppendNumber(out, day, 4);
   out += '-';
   out += kMonths[month - 1];

@@ -83,7 +83,7 @@ struct ProgramExit {
 /// The size a search gives for an entry it found by name but could not look
 /// at (in a folder that may be read but not searched): its time is 0 and its
 /// attributes hold only what the name told.
-inline constexpr std::int64_t kUnknownSize = -1;
+inline constexpr std::int64_t kUnknownSize = INT64_MIN;
 
 /// The record a directory search fills. The search state sits in front;
 /// from `attr` on it carries what a listing entry holds.
