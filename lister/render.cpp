@@ -3,9 +3,11 @@
 #include "lister/render.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lister/descriptions.h"
@@ -50,18 +52,68 @@ bool Taken(const ListingState& state, const FileEntry& e) {
   }
 }
 
-bool FitsEntry(const ExtColor& entry, const NameParts& parts) {
-  std::size_t length = entry.length > 3 ? 3 : entry.length;
-  // Compared in place: this runs for every table entry of every cell.
-  bool same = parts.ext.size() == length;
-  for (std::size_t i = 0; same && i < length; ++i) same = entry.ext[i] == parts.ext[i];
-  if (same) return true;
-  return length == 2 && entry.ext[0] == 'M' && entry.ext[1] == 'E' &&
-         (parts.name == "READ" || parts.name == "README");
-}
+// The colour table as a small hash of extensions: every cell looks its
+// extension up here instead of running through the table's 60 entries.
+// The first entry that fits wins, as it would in a walk of the table: an
+// entry fits an extension of its own length and letters, and an entry "ME"
+// also fits the names READ and README whatever their extension.
+class ExtensionColours {
+ public:
+  explicit ExtensionColours(const ColorBlock& block) : norm_(block.norm) {
+    std::size_t n = 0;
+    for (const ExtColor& entry : block.entries) {
+      const std::size_t length = entry.length > 3 ? 3 : entry.length;
+      const std::uint32_t key = Key(entry.ext, length);
+      if (length == 2 && entry.ext[0] == 'M' && entry.ext[1] == 'E' && meEntry_ < 0)
+        meEntry_ = static_cast<int>(n);
+      std::size_t slot = Slot(key);
+      while (used_[slot] && keys_[slot] != key) slot = (slot + 1) % kSlots;
+      if (!used_[slot]) {
+        used_[slot] = true;
+        keys_[slot] = key;
+        entry_[slot] = static_cast<std::uint8_t>(n);
+        colour_[slot] = entry.color;
+      }
+      ++n;
+    }
+    if (meEntry_ >= 0) meColour_ = block.entries[meEntry_].color;
+  }
+
+  std::uint8_t Of(const NameParts& parts) const {
+    const std::uint32_t key = Key(parts.ext.data(), parts.ext.size());
+    std::size_t slot = Slot(key);
+    while (used_[slot] && keys_[slot] != key) slot = (slot + 1) % kSlots;
+    const int found = used_[slot] ? entry_[slot] : kNone;
+    if (meEntry_ >= 0 && meEntry_ < found && (parts.name == "READ" || parts.name == "README"))
+      return meColour_;
+    return found != kNone ? colour_[slot] : norm_;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;  // over twice the table's 60 entries
+  static constexpr int kNone = 1000;
+
+  // Length and letters in one number.
+  static std::uint32_t Key(const char* ext, std::size_t length) {
+    std::uint32_t key = static_cast<std::uint32_t>(length) << 24;
+    for (std::size_t i = 0; i < length; ++i)
+      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(ext[i])) << (8 * i);
+    return key;
+  }
+  static std::size_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 25; }
+
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<std::uint8_t, kSlots> entry_{};
+  std::array<std::uint8_t, kSlots> colour_{};
+  std::array<bool, kSlots> used_{};
+  std::uint8_t norm_;
+  int meEntry_ = -1;
+  std::uint8_t meColour_ = 0;
+};
 
 // The attribute a cell starts in, decided before anything of it is written.
-std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NameParts& parts) {
+std::uint8_t CellColour(const Lister& lister, const ExtensionColours& colours, const FileEntry& e,
+                        const NameParts& parts) {
   const bool members = lister.state.archiveMode;
   if (lister.settings.mono) {
     std::uint8_t colour = 7;
@@ -70,13 +122,7 @@ std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NamePart
     return colour;
   }
   const ColorBlock& block = *lister.colors;
-  std::uint8_t colour = block.norm;
-  for (const ExtColor& entry : block.entries) {
-    if (FitsEntry(entry, parts)) {
-      colour = entry.color;
-      break;
-    }
-  }
+  std::uint8_t colour = colours.Of(parts);
   if (!members) {
     const bool hidden = (e.attr & attr::Hidden) != 0;
     if (hidden) colour = block.hidd;
@@ -274,6 +320,12 @@ class Renderer {
     return static_cast<std::int32_t>(std::min<std::int64_t>(l_.table.entryCount, held));
   }
 
+  // The colour lookup, made when the first cell needs it.
+  const ExtensionColours& Colours() {
+    if (!colours_) colours_.emplace(*l_.colors);
+    return *colours_;
+  }
+
   Lister& l_;
   const Settings& s_;
   Console& con_;
@@ -282,6 +334,7 @@ class Renderer {
   std::string out_;  // the part of a cell being built
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
+  std::optional<ExtensionColours> colours_;
 };
 
 void Renderer::Run() {
@@ -395,10 +448,10 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const bool members = l_.state.archiveMode;
   const int columns = s_.columns;
 
-  NameParts parts = SplitName(e.name.view());
-  const std::uint8_t colour = CellColour(l_, e, parts);
-  if (s_.lowerCase && (!IsDirectory(e) || members)) LowerInPlace(parts);
   if (!Taken(l_.state, e)) return;
+  NameParts parts = SplitName(e.name.view());
+  const std::uint8_t colour = CellColour(l_, Colours(), e, parts);
+  if (s_.lowerCase && (!IsDirectory(e) || members)) LowerInPlace(parts);
 
   out_.clear();
   AppendNameField(out_, s_, parts);

@@ -375,6 +375,7 @@ TEST(RenderColours, DeliveredTableByExtensionAndKind) {
       {"READ.", attr::Archive, false, false, 3},
       {"README.EXE", attr::Archive, false, false, 12},  // an earlier entry fits first
       {"README.BAT", attr::Archive, false, false, 13},
+      {"README.ZOO", attr::Archive, false, false, 3},   // the ME entry fits before ZOO's
       {"NOTES.", attr::Archive, false, false, 7},       // empty entry 38, not norm
       {"X.QQQ", attr::Archive, false, false, 9},        // nothing fits: norm
       {"X.EXE", attr::Hidden, false, false, 1},         // hidden beats the extension
