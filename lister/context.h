@@ -129,6 +129,10 @@ struct PatternElement {
 struct CompiledPattern {
   PatternElement elements[13];
   int count = 0;
+  // "*" and "*.*" match every name of pattern characters (with a dot for
+  // "*.*"): such names are checked in one pass instead of element by element.
+  enum class Shortcut : std::uint8_t { None, AnyName, AnyNameWithDot };
+  Shortcut shortcut = Shortcut::None;
 };
 
 struct Lister {

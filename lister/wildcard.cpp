@@ -137,6 +137,21 @@ bool MatchFrom(const CompiledPattern& pattern, int e, const unsigned char* name,
   }
 }
 
+// The test of AnySet() without the table: every byte but the control
+// codes and * / ? [ \\ ].
+bool InAnySet(unsigned char c) {
+  return c >= 32 && c != '*' && c != '/' && c != '?' && c != '[' && c != '\\' && c != ']';
+}
+
+CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
+  const PatternElement* el = pattern.elements;
+  if (pattern.count == 1 && el[0].kind == ElementKind::Star) return CompiledPattern::Shortcut::AnyName;
+  if (pattern.count == 3 && el[0].kind == ElementKind::Star && el[1].kind == ElementKind::Single &&
+      el[1].set.count() == 1 && el[1].set.test(Byte('.')) && el[2].kind == ElementKind::Star)
+    return CompiledPattern::Shortcut::AnyNameWithDot;
+  return CompiledPattern::Shortcut::None;
+}
+
 bool HasDot(const ShortString<12>& name) { return name.view().find('.') != std::string_view::npos; }
 
 // Every name handed on carries a dot: "README" becomes "README.".
@@ -162,6 +177,7 @@ void CompilePattern(CompiledPattern& pattern, std::string_view text) {
     el.set.reset();
   }
   pattern.count = 0;
+  pattern.shortcut = CompiledPattern::Shortcut::None;
   if (text.size() > kMaxPattern) text = text.substr(0, kMaxPattern);
 
   std::size_t i = 0;
@@ -190,11 +206,22 @@ void CompilePattern(CompiledPattern& pattern, std::string_view text) {
     }
     ++pattern.count;
   }
+  pattern.shortcut = ShortcutOf(pattern);
 }
 
 bool MatchName(const CompiledPattern& pattern, std::string_view name) {
-  std::array<unsigned char, kMaxName> upper{};
   const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
+  if (pattern.shortcut != CompiledPattern::Shortcut::None) {
+    // Case does not matter here: a letter is a pattern character either way.
+    bool dot = false;
+    for (std::size_t k = 0; k < len; ++k) {
+      const unsigned char c = Byte(name[k]);
+      if (!InAnySet(c)) return false;
+      dot = dot || c == '.';
+    }
+    return dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName;
+  }
+  std::array<unsigned char, kMaxName> upper{};
   for (std::size_t k = 0; k < len; ++k) upper[k] = Byte(Upper(name[k]));
   return MatchFrom(pattern, 0, upper.data(), len, 0);
 }
