@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -131,37 +132,82 @@ std::uint8_t CellColour(const Lister& lister, const ExtensionColours& colours, c
   return colour;
 }
 
-// Text is built in one buffer per cell part and written with one call per
-// colour: these append to it without temporaries.
-void AppendBlanks(std::string& out, std::size_t n) { out.append(n, ' '); }
+// Text is built in one buffer per cell part (or line) and written with one
+// call per colour: these append to it without temporaries. The buffer has
+// fixed room, more than the longest line the renderer builds (a folder of
+// 255 characters and a name of 12): appending never allocates.
+class LineText {
+ public:
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  operator std::string_view() const { return view(); }  // NOLINT: written as it stands
+
+  LineText& operator+=(char c) {
+    if (size_ < kRoom) data_[size_++] = c;
+    return *this;
+  }
+  LineText& operator+=(std::string_view text) { return append(text); }
+  LineText& append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kRoom - size_);
+    std::memcpy(data_ + size_, text.data(), n);
+    size_ += n;
+    return *this;
+  }
+  LineText& append(std::size_t count, char c) {
+    const std::size_t n = std::min(count, kRoom - size_);
+    std::memset(data_ + size_, c, n);
+    size_ += n;
+    return *this;
+  }
+  char* data() { return data_; }
+
+ private:
+  static constexpr std::size_t kRoom = 512;
+  char data_[kRoom];
+  std::size_t size_ = 0;
+};
+
+void AppendBlanks(LineText& out, std::size_t n) { out.append(n, ' '); }
 
 // Blanks in front up to `width`; a wider text is never cut.
-void AppendRight(std::string& out, std::string_view text, std::size_t width) {
+void AppendRight(LineText& out, std::string_view text, std::size_t width) {
   if (text.size() < width) AppendBlanks(out, width - text.size());
   out.append(text);
 }
 
-void AppendNumber(std::string& out, std::int64_t value, std::size_t width) {
+void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
-void AppendTwoDigits(std::string& out, unsigned value) {
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
+// A number below 100 right-aligned in 4: the day and hour fields.
+void AppendSmallNumber(LineText& out, unsigned value) {
+  char text[4] = {' ', ' ', ' ', static_cast<char>('0' + value % 10)};
+  if (value >= 10) text[2] = static_cast<char>('0' + value / 10 % 10);
+  out.append(std::string_view(text, 4));
+}
+
+void AppendTwoDigits(LineText& out, unsigned value) {
+  const char text[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+  out.append(std::string_view(text, 2));
 }
 
 // Control characters from names and comments become '?'.
-void AppendPrintable(std::string& out, std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out += u < 32 || u == 127 ? '?' : c;
+void AppendPrintable(LineText& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.append(text);
+  char* const data = out.data();
+  for (std::size_t i = from; i < out.size(); ++i) {
+    const auto u = static_cast<unsigned char>(data[i]);
+    if (u < 32 || u == 127) data[i] = '?';
   }
 }
 
 // Padded to `width` with at least one blank (`atLeastOne`) or none.
-void AppendPaddedName(std::string& out, std::string_view text, std::size_t width, bool atLeastOne) {
+void AppendPaddedName(LineText& out, std::string_view text, std::size_t width, bool atLeastOne) {
   const std::size_t from = out.size();
   AppendPrintable(out, text);
   const std::size_t written = out.size() - from;
@@ -172,7 +218,7 @@ void AppendPaddedName(std::string& out, std::string_view text, std::size_t width
 }
 
 // Letters r, s, h, a for the read-only, system, hidden and archive bits.
-void AppendAttributeLetters(std::string& out, std::uint8_t a) {
+void AppendAttributeLetters(LineText& out, std::uint8_t a) {
   out += (a & attr::ReadOnly) ? 'r' : '.';
   out += (a & attr::System) ? 's' : '.';
   out += (a & attr::Hidden) ? 'h' : '.';
@@ -181,7 +227,7 @@ void AppendAttributeLetters(std::string& out, std::uint8_t a) {
 
 // A member's ratio for the attribute column: whole percent in 3, '%', the
 // whole cut to 4 characters.
-void AppendRatioCell(std::string& out, double ratio) {
+void AppendRatioCell(LineText& out, double ratio) {
   std::string s = RightAligned(FixedText(std::round(ratio), 0), 3) + "%";
   if (s.size() > 4) s.resize(4);
   out += s;
@@ -194,7 +240,7 @@ std::int64_t KiloUnits(std::int64_t size) {
 }
 
 // The short size of the 4-column (wide) and 7-column layouts.
-void AppendKForm(std::string& out, std::int64_t size, bool wide) {
+void AppendKForm(LineText& out, std::int64_t size, bool wide) {
   const std::int64_t k = KiloUnits(size);
   if (k < 1000) {
     AppendNumber(out, k, 3);
@@ -222,7 +268,7 @@ void AppendKForm(std::string& out, std::int64_t size, bool wide) {
 }
 
 // Date, time and day-half of the 1- and 2-column layouts.
-void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t packed) {
+void AppendDateTime(LineText& out, const Settings& settings, std::uint32_t packed) {
   const unsigned date = packed >> 16;
   const unsigned time = packed & 0xFFFF;
   const unsigned day = date & 0x1F;
@@ -235,7 +281,7 @@ void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t pa
   const bool one = settings.columns == 1;
   const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
   const bool dateOnly = attrsAndDescriptions || (!one && settings.showAttributes);
-  AppendNumber(out, day, 4);
+  AppendSmallNumber(out, day);
   out += '-';
   out += kMonths[month - 1];
   out += '-';
@@ -253,7 +299,7 @@ void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t pa
       hour = 12;
     }
   }
-  AppendNumber(out, hour, 4);
+  AppendSmallNumber(out, hour);
   out += ':';
   AppendTwoDigits(out, minute);
   if (one) out += half;
@@ -271,7 +317,7 @@ std::string Separator(const Settings& settings) {
   }
 }
 
-void AppendNameField(std::string& out, const Settings& settings, const NameParts& parts) {
+void AppendNameField(LineText& out, const Settings& settings, const NameParts& parts) {
   const bool six = settings.columns == 6;
   if (settings.justify) {
     AppendPaddedName(out, parts.name.view(), 9, true);
@@ -331,7 +377,7 @@ class Renderer {
   Console& con_;
   const int perRow_;
   const std::string separator_;
-  std::string out_;  // the part of a cell being built
+  LineText out_;  // the part of a cell, or the line, being built
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
   std::optional<ExtensionColours> colours_;
@@ -420,9 +466,10 @@ bool Renderer::LongLine(const FileEntry& e) {
   const std::string_view host = HostNameOf(l_.table, e);
   if (host.empty()) return false;
   if (s_.fullPaths && !l_.state.archiveMode) {
-    out_ = HostFolder();
-    out_ += host;
-    con_.WriteHostText(out_);
+    // A host path may be longer than any DOS line: kept in a string.
+    std::string line = HostFolder();
+    line += host;
+    con_.WriteHostText(line);
   } else {
     con_.WriteHostText(host);
   }
@@ -563,14 +610,20 @@ void Renderer::MemberColumns(std::int32_t index) {
   const MemberInfo& m = static_cast<std::size_t>(index) < l_.members.records.size()
                             ? l_.members.records[static_cast<std::size_t>(index)]
                             : kNone;
-  std::string s;
+  LineText& s = out_;
+  s.clear();
   if (s_.showAttributes) s += "  ";
   s += " ";
-  s += PrintableText(m.methodText.view());
-  s += RightAligned(ThousandsText(m.packedSize), 10);
-  s += RightAligned(FixedText(m.ratio, 1), 7) + "%";
-  if (!(s_.showAttributes && con_.Columns() <= 80))
-    s += m.crc == 0 ? std::string("     <none> ") : RightAligned(HexText(m.crc), 11);
+  AppendPrintable(s, m.methodText.view());
+  AppendRight(s, ThousandsText(m.packedSize), 10);
+  AppendRight(s, FixedText(m.ratio, 1), 7);
+  s += '%';
+  if (!(s_.showAttributes && con_.Columns() <= 80)) {
+    if (m.crc == 0)
+      s += "     <none> ";
+    else
+      AppendRight(s, HexText(m.crc), 11);
+  }
   MakeTailVisible();
   con_.Write(s);
 }

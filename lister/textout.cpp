@@ -1,7 +1,8 @@
 #include "lister/textout.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 std::string RightAligned(std::string_view text, std::size_t width) {
   std::string out;
@@ -27,11 +28,13 @@ std::string FixedText(double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   if (value > kCap) value = kCap;
   if (value < -kCap) value = -kCap;
+  // Rounded as printf rounds, from the exact binary value (a tie to the
+  // even digit), without printf's cost.
   char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  if (n < 0) return "0";
-  std::string out(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                       : sizeof buffer - 1);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    decimals < 0 ? 0 : decimals);
+  if (result.ec != std::errc()) return "0";
+  std::string out(buffer, static_cast<std::size_t>(result.ptr - buffer));
   // A small negative value rounded to zero shows as zero, without a sign.
   if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
   return out;

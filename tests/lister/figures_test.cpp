@@ -19,6 +19,7 @@
 
 #include "lister/archive/archive.h"
 #include "lister/render.h"
+#include "lister/textout.h"
 #include "output_fixture.h"
 
 using outputtest::ListerBench;
@@ -128,6 +129,34 @@ MemberValues Member(std::int64_t size, std::int64_t packed, std::uint32_t crc) {
   v.crc = crc;
   v.methodText = " Stored  ";
   return v;
+}
+
+// --- Fixed decimals ---------------------------------------------------------
+
+TEST(FixedText, RoundsTheExactBinaryValueAsPrintfDoes) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.25, 1, "0.2"},   {0.75, 1, "0.8"},    {2.5, 0, "2"},      {3.5, 0, "4"},
+      {0.125, 2, "0.12"}, {0.375, 2, "0.38"},  {0.35, 1, "0.3"},   {0.45, 1, "0.5"},  // below, above the tie
+      {99.95, 1, "100.0"}, {-0.04, 1, "0.0"},  {-0.06, 1, "-0.1"}, {-0.0, 2, "0.00"},
+      {std::numeric_limits<double>::quiet_NaN(), 1, "0.0"},
+      {std::numeric_limits<double>::infinity(), 0, "0"}, {1e300, 0, "1000000000000000000"},
+      {-1e300, 0, "-1000000000000000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FixedText(c.value, c.decimals), c.expected) << c.value;
+  // Every quarter and eighth: the ties a ratio or a megabyte figure meets.
+  for (int i = -4000; i <= 4000; ++i) {
+    for (int decimals : {0, 1, 2}) {
+      const double value = i / 8.0;
+      std::string expected = Fixed(value, decimals);
+      if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
+      ASSERT_EQ(FixedText(value, decimals), expected) << value << " with " << decimals;
+    }
+  }
 }
 
 // --- Sizes, packed sizes, ratios, CRCs ----------------------------------------
