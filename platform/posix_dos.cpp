@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dospath.h"
 #include "platform/posix_drives.h"
@@ -80,7 +81,7 @@ struct PosixDos::Impl {
     if (folders.Table(std::string_view(fd.searchDir).substr(1), f)) return Fail(doserr::NoMoreFiles);
     constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     const std::uint32_t first = links ? 2 : 0;
-    const bool allWild = std::all_of(fd.fcb.begin(), fd.fcb.end(), [](char c) { return c == '?'; });
+    const bool allWild = std::memcmp(fd.fcb.data(), "???????????", fd.fcb.size()) == 0;
     auto& entries = f->Entries();
     for (;;) {
       std::uint32_t i = fd.nextIndex;

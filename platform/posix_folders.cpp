@@ -173,21 +173,28 @@ int PosixFolder::Read(const std::string& hostPath) {
 }
 
 int PosixFolderCache::Table(std::string_view hostPath, PosixFolder*& folder) {
+  // A search asks for its folder at every step: the last one found is
+  // compared first, without hashing the path.
+  if (last_ != nullptr && last_->Path() == hostPath) {
+    folder = last_;
+    return 0;
+  }
   folder = nullptr;
   auto it = folders_.find(hostPath);
   if (it != folders_.end()) {
-    folder = it->second.get();
+    folder = last_ = it->second.get();
     return 0;
   }
   std::string key(hostPath);
   auto f = std::make_unique<PosixFolder>(times_);
   ++scans_;
   if (int e = f->Read(key)) return DosErrorFromErrno(e, true);
-  folder = folders_.emplace(std::move(key), std::move(f)).first->second.get();
+  folder = last_ = folders_.emplace(std::move(key), std::move(f)).first->second.get();
   return 0;
 }
 
 void PosixFolderCache::Forget(const std::string& hostFolder, bool below) {
+  last_ = nullptr;
   folders_.erase(hostFolder);
   if (!below) return;
   std::string prefix = hostFolder == "/" ? "/" : hostFolder + "/";

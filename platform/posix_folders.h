@@ -98,5 +98,6 @@ class PosixFolderCache {
   };
   std::unordered_map<std::string, std::unique_ptr<PosixFolder>, PathHash, std::equal_to<>> folders_;
   std::int64_t scans_ = 0;
+  PosixFolder* last_ = nullptr;  // the table found last, while it is kept
   LocalTimes times_;
 };
