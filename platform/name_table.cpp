@@ -48,21 +48,59 @@ void NameTable::Add(std::string_view host, const NameEntry& fields) {
   entries_.push_back(e);
 }
 
+namespace {
+
+// A name in the sort: 8 of its bytes as a number, its place and length.
+struct SortKey {
+  std::uint64_t chunk;
+  std::uint32_t index;
+  std::uint32_t length;
+};
+
+// Sorts keys whose names agree before byte `depth` and whose chunks hold
+// bytes depth..depth+7, by comparing numbers only: names that still agree
+// in those 8 bytes are sorted again on the next 8. In a run of equal
+// chunks only names that end inside the chunk can be shorter than the
+// rest, and they are the first in byte order: equal chunks are ordered by
+// length.
+void SortChunks(SortKey* first, SortKey* last, std::size_t depth, const char* text,
+                const std::vector<NameEntry>& entries) {
+  std::sort(first, last, [](const SortKey& a, const SortKey& b) {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : a.length < b.length;
+  });
+  const std::size_t next = depth + 8;
+  for (SortKey* run = first; run < last;) {
+    SortKey* end = run + 1;
+    while (end < last && end->chunk == run->chunk) ++end;
+    SortKey* longer = run;
+    while (longer < end && longer->length <= next) ++longer;
+    if (end - longer > 1) {
+      for (SortKey* k = longer; k < end; ++k)
+        k->chunk = Prefix(text + entries[k->index].hostAt + next, k->length - next);
+      SortChunks(longer, end, next, text, entries);
+    }
+    run = end;
+  }
+}
+
+}  // namespace
+
 void NameTable::Seal() {
-  // Host name order. Most names differ in their first 8 bytes, compared as
-  // one number; names hold no zero byte, so equal prefixes of a name
-  // shorter than 8 mean the shorter name comes first.
-  // No entry has been looked at yet, so the size fields hold these numbers
-  // while the entries are sorted, and nothing else is read for most pairs.
+  // Host name order: byte order, a prefix first. Names are compared 8
+  // bytes at a time as numbers; what is sorted is a small record per name,
+  // and the entries are put in that order once at the end.
   names_.append(8, '\0');
   const char* text = names_.data();
-  for (NameEntry& e : entries_) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
-  std::sort(entries_.begin(), entries_.end(), [text](const NameEntry& a, const NameEntry& b) {
-    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
-    if (a.hostLength <= 8 || b.hostLength <= 8) return a.hostLength < b.hostLength;
-    return CompareBytes(text + a.hostAt + 8, a.hostLength - 8u, text + b.hostAt + 8, b.hostLength - 8u) < 0;
-  });
-  for (NameEntry& e : entries_) e.size = 0;
+  std::vector<SortKey> keys(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const NameEntry& e = entries_[i];
+    keys[i] = SortKey{Prefix(text + e.hostAt, e.hostLength), static_cast<std::uint32_t>(i), e.hostLength};
+  }
+  SortChunks(keys.data(), keys.data() + keys.size(), 0, text, entries_);
+  std::vector<NameEntry> sorted;
+  sorted.reserve(entries_.size());
+  for (const SortKey& k : keys) sorted.push_back(entries_[k.index]);
+  entries_ = std::move(sorted);
   shortnames::Assign(
       entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
       [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
