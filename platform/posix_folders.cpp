@@ -193,6 +193,12 @@ int PosixFolderCache::Table(std::string_view hostPath, PosixFolder*& folder) {
   return 0;
 }
 
+PosixFolder* PosixFolderCache::Cached(std::string_view hostPath) {
+  if (last_ != nullptr && last_->Path() == hostPath) return last_;
+  auto it = folders_.find(hostPath);
+  return it != folders_.end() ? it->second.get() : nullptr;
+}
+
 void PosixFolderCache::Forget(const std::string& hostFolder, bool below) {
   last_ = nullptr;
   folders_.erase(hostFolder);

@@ -65,6 +65,9 @@ class PosixFolder : public NameTable {
   bool Ready(NameEntry& e) override;
 
   const std::string& Path() const { return path_; }
+  /// The folder, open while the table is kept (-1 when it could not be
+  /// kept open): its entries can be opened relative to it.
+  int Fd() const { return fd_; }
   std::uint32_t OwnTime() const { return ownTime_; }
   std::uint32_t ParentTime() const { return parentTime_; }
 
@@ -82,6 +85,9 @@ class PosixFolderCache {
   /// The table of a host folder, read on first use: 0, or the DOS code of
   /// why the folder cannot be read.
   int Table(std::string_view hostPath, PosixFolder*& folder);
+  /// The table of a host folder when it has been read, else null (nothing
+  /// is read).
+  PosixFolder* Cached(std::string_view hostPath);
   /// Drops the table of a host folder, and with `below` those of every
   /// folder under it, so that they are read anew.
   void Forget(const std::string& hostFolder, bool below = false);

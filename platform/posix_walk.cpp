@@ -60,12 +60,18 @@ int PosixPathWalk::Walk(const PosixDrive& d, const std::vector<std::string>& par
   return 0;
 }
 
+int PosixPathWalk::CheckDrive(char letter, const PosixDrive*& drive) {
+  drive = drives_.Find(dospath::Upper(letter));
+  if (drive != nullptr && folders_.Cached(drive->root) != nullptr) return 0;
+  return drives_.Check(letter, drive);
+}
+
 std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
   return dospath::Expand(
       path, current_,
       [this](char letter) -> std::string {
         const PosixDrive* d = nullptr;
-        if (drives_.Check(letter, d)) return "\\";
+        if (CheckDrive(letter, d)) return "\\";
         return d->currentDir;
       },
       [this, typed](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
@@ -73,7 +79,7 @@ std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
         if (dospath::HasWildcard(comp)) return up;
         const PosixDrive* d = nullptr;
         std::string host;
-        if (drives_.Check(letter, d) || Walk(*d, parents, parents.size(), host)) return up;
+        if (CheckDrive(letter, d) || Walk(*d, parents, parents.size(), host)) return up;
         PosixFolder* f = nullptr;
         NameEntry* e = folders_.Table(host, f) == 0 ? f->Find(comp) : nullptr;
         return e ? std::string(e->dos.view()) : up;
@@ -82,7 +88,7 @@ std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
 
 int PosixPathWalk::Locate(std::string_view path, Target& t) {
   std::string full = Expand(path);
-  if (int err = drives_.Check(full[0], t.drive)) return err;
+  if (int err = CheckDrive(full[0], t.drive)) return err;
   std::vector<std::string> parts = DosParts(full);
   if (parts.empty()) {
     t.root = true;
@@ -96,6 +102,7 @@ int PosixPathWalk::Locate(std::string_view path, Target& t) {
   t.entry = f->Find(t.lastName);
   if (!t.entry) return doserr::FileNotFound;
   t.hostPath = posixpath::Join(t.parentHost, f->Host(*t.entry));
+  t.folder = f;
   return 0;
 }
 

@@ -27,6 +27,11 @@ class PosixPathWalk {
   /// the way cannot be read.
   int Walk(const PosixDrive& d, const std::vector<std::string>& parts, std::size_t count, std::string& host);
 
+  /// Check (see PosixDriveTable) of a drive for a path lookup: a drive
+  /// whose root folder has been read is ready for the rest of the run, as
+  /// what was read of it is kept, and is not looked at again.
+  int CheckDrive(char letter, const PosixDrive*& drive);
+
   /// The full DOS path, names that exist given as their DOS names (by DOS
   /// name or host name). `typed`: the path as the user typed it (see
   /// Dos::ExpandPath), whose other names are UTF-8 and are converted to
@@ -40,6 +45,7 @@ class PosixPathWalk {
     std::string lastName;    // last DOS name ("" for a drive's root)
     std::string hostPath;    // host path of the entry found
     NameEntry* entry = nullptr;
+    PosixFolder* folder = nullptr;  // the table of parentHost, when the entry was found
     bool root = false;
   };
   /// 0 when the entry exists; "file not found" when only its folder does
