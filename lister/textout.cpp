@@ -1,10 +1,9 @@
 #include "lister/textout.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 
 std::string RightAligned(std::string_view text, std::size_t width) {
   std::string out;
@@ -27,10 +26,12 @@ std::string FilledText(std::string_view text, std::size_t width) {
 
 namespace {
 
-// FixedText for 0 to 2 decimals where the scaled value fits 62 bits: the
-// value times 1, 10 or 100 is exact in the extended type (53 + 7 bits), so
-// its fraction says exactly which way to round. False where that type is
-// not wide enough or the value too large.
+// FixedText for 0 to 2 decimals where the scaled value fits 62 bits,
+// rounded as printf rounds the exact binary value (a tie to the even
+// digit) without printf's cost: the value times 1, 10 or 100 is exact in
+// the extended type (53 + 7 bits), so its fraction says exactly which way
+// to round. False where that type is not wide enough or the value too
+// large.
 bool SmallFixed(double value, int decimals, std::string& out) {
   if constexpr (std::numeric_limits<long double>::digits < 64) {
     return false;
@@ -69,14 +70,12 @@ std::string FixedText(double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   if (value > kCap) value = kCap;
   if (value < -kCap) value = -kCap;
-  // Rounded as printf rounds, from the exact binary value (a tie to the
-  // even digit), without printf's cost.
   if (std::string out; SmallFixed(value, decimals, out)) return out;
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                    decimals < 0 ? 0 : decimals);
-  if (result.ec != std::errc()) return "0";
-  std::string out(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  if (n < 0) return "0";
+  std::string out(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
+                                                                       : sizeof buffer - 1);
   // A small negative value rounded to zero shows as zero, without a sign.
   if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
   return out;

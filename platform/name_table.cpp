@@ -50,34 +50,27 @@ void NameTable::Add(std::string_view host, const NameEntry& fields) {
 
 namespace {
 
-// A name in the sort: 8 of its bytes as a number, its place and length.
-struct SortKey {
-  std::uint64_t chunk;
-  std::uint32_t index;
-  std::uint32_t length;
-};
-
-// Sorts keys whose names agree before byte `depth` and whose chunks hold
-// bytes depth..depth+7, by comparing numbers only: names that still agree
-// in those 8 bytes are sorted again on the next 8. In a run of equal
-// chunks only names that end inside the chunk can be shorter than the
-// rest, and they are the first in byte order: equal chunks are ordered by
-// length.
-void SortChunks(SortKey* first, SortKey* last, std::size_t depth, const char* text,
-                const std::vector<NameEntry>& entries) {
-  std::sort(first, last, [](const SortKey& a, const SortKey& b) {
-    return a.chunk != b.chunk ? a.chunk < b.chunk : a.length < b.length;
+// Sorts entries whose names agree before byte `depth` and whose size fields
+// hold bytes depth..depth+7 of their names as numbers (Prefix), by
+// comparing numbers only: names that still agree in those 8 bytes are
+// sorted again on the next 8. In a run of equal numbers only names that
+// end inside those bytes can be shorter than the rest, and they are the
+// first in byte order: equal numbers are ordered by length.
+void SortChunks(NameEntry* first, NameEntry* last, std::size_t depth, const char* text) {
+  std::sort(first, last, [](const NameEntry& a, const NameEntry& b) {
+    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
+    return a.hostLength < b.hostLength;
   });
   const std::size_t next = depth + 8;
-  for (SortKey* run = first; run < last;) {
-    SortKey* end = run + 1;
-    while (end < last && end->chunk == run->chunk) ++end;
-    SortKey* longer = run;
-    while (longer < end && longer->length <= next) ++longer;
+  for (NameEntry* run = first; run < last;) {
+    NameEntry* end = run + 1;
+    while (end < last && end->size == run->size) ++end;
+    NameEntry* longer = run;
+    while (longer < end && longer->hostLength <= next) ++longer;
     if (end - longer > 1) {
-      for (SortKey* k = longer; k < end; ++k)
-        k->chunk = Prefix(text + entries[k->index].hostAt + next, k->length - next);
-      SortChunks(longer, end, next, text, entries);
+      for (NameEntry* e = longer; e < end; ++e)
+        e->size = static_cast<std::int64_t>(Prefix(text + e->hostAt + next, e->hostLength - next));
+      SortChunks(longer, end, next, text);
     }
     run = end;
   }
@@ -87,20 +80,14 @@ void SortChunks(SortKey* first, SortKey* last, std::size_t depth, const char* te
 
 void NameTable::Seal() {
   // Host name order: byte order, a prefix first. Names are compared 8
-  // bytes at a time as numbers; what is sorted is a small record per name,
-  // and the entries are put in that order once at the end.
+  // bytes at a time as numbers, held in the size fields while the entries
+  // are sorted (no entry has been looked at yet), so nothing else is read
+  // for most pairs and no second table is made.
   names_.append(8, '\0');
   const char* text = names_.data();
-  std::vector<SortKey> keys(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const NameEntry& e = entries_[i];
-    keys[i] = SortKey{Prefix(text + e.hostAt, e.hostLength), static_cast<std::uint32_t>(i), e.hostLength};
-  }
-  SortChunks(keys.data(), keys.data() + keys.size(), 0, text, entries_);
-  std::vector<NameEntry> sorted;
-  sorted.reserve(entries_.size());
-  for (const SortKey& k : keys) sorted.push_back(entries_[k.index]);
-  entries_ = std::move(sorted);
+  for (NameEntry& e : entries_) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
+  SortChunks(entries_.data(), entries_.data() + entries_.size(), 0, text);
+  for (NameEntry& e : entries_) e.size = 0;
   shortnames::Assign(
       entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
       [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });

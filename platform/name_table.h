@@ -43,7 +43,8 @@ class NameTable {
   /// are passed by). Done before Seal.
   void Add(std::string_view host, const NameEntry& fields = {});
   /// Puts the entries in byte order of their host names and gives each its
-  /// DOS name by the alias rule; their other fields stay as they were.
+  /// DOS name by the alias rule. The entries are not looked at: their size
+  /// fields must hold 0 until then.
   void Seal();
 
   std::vector<NameEntry>& Entries() { return entries_; }

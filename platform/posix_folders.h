@@ -51,7 +51,7 @@ class LocalTimes {
   };
   static constexpr std::int32_t kUnknown = INT32_MIN;  // the C library gave no local time
   std::int32_t OffsetAt(std::int32_t bucket);
-  std::array<Edge, 2048> edges_{};  // edges of 34 years without a collision
+  std::array<Edge, 1024> edges_{};  // edges of 17 years without a collision
 };
 
 /// One host folder as read.
