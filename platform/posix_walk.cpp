@@ -67,6 +67,7 @@ int PosixPathWalk::CheckDrive(char letter, const PosixDrive*& drive) {
 }
 
 std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
+  resolved_.entry = nullptr;
   return dospath::Expand(
       path, current_,
       [this](char letter) -> std::string {
@@ -75,6 +76,7 @@ std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
         return d->currentDir;
       },
       [this, typed](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
+        resolved_.entry = nullptr;
         std::string up = typed ? Utf8ToCp437(comp, true) : dospath::Upper(comp);
         if (dospath::HasWildcard(comp)) return up;
         const PosixDrive* d = nullptr;
@@ -82,7 +84,12 @@ std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
         if (CheckDrive(letter, d) || Walk(*d, parents, parents.size(), host)) return up;
         PosixFolder* f = nullptr;
         NameEntry* e = folders_.Table(host, f) == 0 ? f->Find(comp) : nullptr;
-        return e ? std::string(e->dos.view()) : up;
+        if (!e) return up;
+        resolved_.parents = parents.size();
+        resolved_.parentHost = std::move(host);
+        resolved_.folder = f;
+        resolved_.entry = e;
+        return std::string(e->dos.view());
       });
 }
 
@@ -93,6 +100,18 @@ int PosixPathWalk::Locate(std::string_view path, Target& t) {
   if (parts.empty()) {
     t.root = true;
     t.hostPath = t.drive->root;
+    return 0;
+  }
+  // The last name as Expand just found it: the names after it (if any)
+  // were "." or "..", and it is still the last part only when its parents
+  // are all the other parts.
+  if (resolved_.entry != nullptr && resolved_.parents + 1 == parts.size()) {
+    t.parentHost = std::move(resolved_.parentHost);
+    t.lastName = parts.back();
+    t.entry = resolved_.entry;
+    t.folder = resolved_.folder;
+    t.hostPath = posixpath::Join(t.parentHost, t.folder->Host(*t.entry));
+    resolved_.entry = nullptr;
     return 0;
   }
   if (int err = Walk(*t.drive, parts, parts.size() - 1, t.parentHost)) return err;

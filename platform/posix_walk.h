@@ -60,6 +60,15 @@ class PosixPathWalk {
   PosixDriveTable& drives_;
   PosixFolderCache& folders_;
   char current_ = 'C';
+  // What the last name Expand looked up was found as, so that Locate need
+  // not walk the same path again: the count of names before it, the folder
+  // that holds it and its entry (null when it was not found).
+  struct Resolved {
+    std::size_t parents = 0;
+    std::string parentHost;
+    PosixFolder* folder = nullptr;
+    NameEntry* entry = nullptr;
+  } resolved_;
 };
 
 /// The DOS names of a full DOS path after its "X:\".

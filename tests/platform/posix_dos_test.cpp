@@ -555,6 +555,44 @@ TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
   EXPECT_EQ(fresh.ExtendedError(), doserr::AccessDenied);
 }
 
+TEST_F(HostFolder, PathsWithDotsAfterTheLastNameLeadWhereTheyPoint) {
+  tmp.Write("a.txt", "root");
+  tmp.Write("sub/a.txt", "sub");
+  ASSERT_EQ(chmod((root + "/a.txt").c_str(), 0444), 0);
+  PosixDos dos = Make();
+  const std::uint8_t file = attr::Archive, rootFile = attr::Archive | attr::ReadOnly;
+  struct Case {
+    const char* path;
+    int result;
+    std::uint8_t attributes;
+  } cases[] = {
+      {"SUB\\A.TXT", 0, file},
+      {"sub\\a.txt", 0, file},
+      {"SUB\\..\\A.TXT", 0, rootFile},
+      {"SUB\\A.TXT\\..", 0, attr::Directory},
+      {"SUB\\A.TXT\\.", 0, file},
+      {"SUB\\.", 0, attr::Directory},
+      {"SUB\\NOPE\\..\\A.TXT", 0, file},
+      {"SUB\\A.TXT\\..\\..\\A.TXT", 0, rootFile},
+      {"D:\\SUB\\A.TXT\\..\\B.TXT", doserr::FileNotFound, 0},
+      {"SUB\\*.TXT", doserr::FileNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t a = 0;
+    EXPECT_EQ(dos.GetAttributes(c.path, a), c.result) << c.path;
+    if (c.result == 0) {
+      EXPECT_EQ(a, c.attributes) << c.path;
+    }
+  }
+  // The file opened is the one the path names.
+  const int h = dos.Open("SUB\\..\\SUB\\A.TXT", OpenMode::ReadOnly);
+  ASSERT_GE(h, 0);
+  char got[8];
+  EXPECT_EQ(dos.Read(h, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got, 3), "sub");
+  EXPECT_EQ(dos.Close(h), 0);
+}
+
 TEST_F(HostFolder, ReadsNearTheEndBringTheFilesLastBytesInOneHostRead) {
   std::string data(100000, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
