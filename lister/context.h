@@ -44,10 +44,14 @@ struct Settings {
   bool archiveComments = false;  // /Z and /D together
   bool zipSequential = false;    // /&
   bool packedRatio = false;      // /%
+  bool subdirs = false;          // /S
   std::uint8_t columns = 4;      // 1..9
   std::uint16_t videoMode = 3;   // /Vnn
   SortOrder sortOrder = SortOrder::None;
-  ShortString<79> path;
+  ShortString<79> path;  // the listing's path: folder and wildcard
+  // Every path word, completed, in the order given (at least one after
+  // parsing); `path` starts as the first of them.
+  std::vector<ShortString<79>> paths;
   bool attrFilter = false;  // /A
   std::uint8_t attrMask = 0;
   std::uint8_t attrRequired = 0;

@@ -28,12 +28,21 @@ constexpr const char* kHelpBody[] = {
     "         /U  -  sUmmary only                 /J - Justify",
     "         /Z  -  view ZIP files               /R - Redirect to standard out ",
     "         /D  -  show 4DOS Descriptions / ZIP/ARJ comments",
+    "         /E  -  show long names              /S - include Sub-dirs",
     "",
     "Options can be preset in the environment variable PELM using the SET command.",
     "Override switches with a preceding hyphen (-). For example /-P",
 };
 
-bool IsHelpRequest(const std::string& word) { return word == "/?" || word == "-?"; }
+constexpr const char* kTitle = "Pelmora 10.1  Colour directory lister  Copyright (c) the Pelmora developers";
+
+bool IsHelpRequest(const std::string& word) { return word == "/?" || word == "-?" || word == "--help"; }
+
+void ShowTitle(Console& con) {
+  con.Highlight();
+  con.WriteLine(kTitle);
+  con.RestoreNormal();
+}
 
 void Render(Lister& lister, std::uint8_t pass) {
   lister.state.pass = pass;
@@ -45,9 +54,7 @@ void Render(Lister& lister, std::uint8_t pass) {
 void ShowHelp(Lister& lister) {
   Console& con = lister.con;
   con.WriteLine();
-  con.Highlight();
-  con.WriteLine("Pelmora 10.1  Colour directory lister  Copyright (c) the Pelmora developers");
-  con.RestoreNormal();
+  ShowTitle(con);
   con.WriteLine("Free to use, copy and share.");
   con.WriteLine();
   for (const char* line : kHelpBody) con.WriteLine(line);
@@ -81,12 +88,19 @@ int RunLister(Lister& lister) {
   Settings& s = lister.settings;
   ListingState& state = lister.state;
 
-  // A help request anywhere wins over everything, invalid switches included.
+  // A help request anywhere wins over everything, invalid switches included;
+  // then a request for the version.
   const auto& params = dos.Params();
   for (std::size_t i = 1; i < params.size(); ++i) {
     if (IsHelpRequest(params[i])) {
       ShowHelp(lister);
       con.WriteLine();
+      return 0;
+    }
+  }
+  for (std::size_t i = 1; i < params.size(); ++i) {
+    if (params[i] == "--version") {
+      ShowTitle(con);
       return 0;
     }
   }

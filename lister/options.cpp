@@ -7,12 +7,16 @@
 
 #include "lister/driver.h"
 #include "platform/cp437.h"
+#include "platform/dospath.h"
 
 namespace {
 
 using Word = ShortString<80>;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using dospath::Upper;
+
+// '*' and '?', and the '[' of an extended wildcard's set.
+bool HasWildcard(std::string_view word) { return word.find_first_of("*?[") != std::string_view::npos; }
 
 bool WideScreen(const Lister& lister) { return lister.con.Columns() > 80; }
 
@@ -183,6 +187,8 @@ void SwitchWord(Lister& lister, const Word& word) {
         s.archives = on;
         if (s.archives && s.descriptions) s.archiveComments = true;
         break;
+      case 'E': s.longNames = on; break;
+      case 'S': s.subdirs = on; break;
       case '&': s.zipSequential = on; break;
       case '%': s.packedRatio = on; break;
       case 'V': {
@@ -221,21 +227,24 @@ void SwitchWord(Lister& lister, const Word& word) {
 // Makes the path absolute and gives it a wildcard: a folder gets "\*.*",
 // a name without extension ".*". An extension longer than the 3 characters
 // of a plain one (an extended wildcard such as ".[CH]*") is kept whole.
-void CompletePath(Lister& lister) {
-  Settings& s = lister.settings;
-  const std::string_view given = s.path.view();
+// With `exactFiles`, a word without wildcards that names an existing file
+// selects that one file: it keeps its name as it is, with a final '.' when
+// it has no extension, so that FOO does not also select FOO.TXT.
+ShortString<79> CompletePath(const Lister& lister, std::string_view given, bool exactFiles) {
   ShortString<79> path(lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given));
 
-  if (!path.empty() && path.back() != '\\') {
-    std::uint8_t a = 0;
-    if (lister.dos.GetAttributes(path.view(), a) == 0 && (a & attr::Directory) != 0) path += '\\';
-  }
+  std::uint8_t a = 0;
+  const bool found = !path.empty() && path.back() != '\\' && lister.dos.GetAttributes(path.view(), a) == 0;
+  if (found && (a & attr::Directory) != 0) path += '\\';
 
   const std::string_view p = path.view();
-  const std::size_t cut = p.find_last_of("\\:");
-  const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
-  const std::string_view dir = p.substr(0, dirLen);
-  const std::string_view rest = p.substr(dirLen);
+  const std::string_view dir = dospath::DirectoryPart(p);
+  const std::string_view rest = p.substr(dir.size());
+  if (exactFiles && found && (a & attr::Directory) == 0 && !HasWildcard(given)) {
+    ShortString<79> exact(path);
+    if (rest.find('.') == std::string_view::npos) exact += '.';
+    return exact;
+  }
   const std::size_t dot = rest.find('.');
   ShortString<8> name(rest.substr(0, dot));
   ShortString<79> ext;
@@ -255,7 +264,7 @@ void CompletePath(Lister& lister) {
   ShortString<79> result(dir);
   result += name.view();
   result += ext.view();
-  s.path = result;
+  return result;
 }
 
 }  // namespace
@@ -272,19 +281,29 @@ void ParseOptions(Lister& lister) {
   // fixed count of words here.)
   std::vector<Word> words;
   EnvironmentWords(lister, words);
+  const std::size_t presetCount = words.size();
   const auto& params = lister.dos.Params();
   for (std::size_t i = 1; i < params.size(); ++i) words.emplace_back(params[i]);
 
   // Words come from the shell in UTF-8. A switch is read in code page 437
   // (so that a character it does not know is named as typed); a path word
   // is converted when it is expanded, where a component may still name a
-  // host entry by its host name.
-  for (const Word& w : words) {
+  // host entry by its host name. Path words of the command line replace
+  // those of the environment.
+  std::vector<Word> pathWords, presetPathWords;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const Word& w = words[i];
     if (w.empty()) continue;
     if (w[0] == '-' || w[0] == '/')
       SwitchWord(lister, Word(Utf8ToCp437(w.view(), false)));
     else
-      s.path = w;
+      (i < presetCount ? presetPathWords : pathWords).push_back(w);
   }
-  CompletePath(lister);
+  if (pathWords.empty()) pathWords = std::move(presetPathWords);
+  if (pathWords.empty()) pathWords.emplace_back();
+
+  s.paths.clear();
+  const bool several = pathWords.size() > 1;
+  for (const Word& w : pathWords) s.paths.push_back(CompletePath(lister, w.view(), several));
+  s.path = s.paths.front();
 }

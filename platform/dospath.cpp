@@ -74,15 +74,16 @@ std::string Expand(std::string_view path, char currentDrive,
   return out;
 }
 
+std::string_view DirectoryPart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+}
+
+std::string_view NamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
+
 void Split(std::string_view path, std::string& dir, std::string& name) {
-  std::size_t cut = path.find_last_of("\\:");
-  if (cut == std::string_view::npos) {
-    dir.clear();
-    name.assign(path);
-  } else {
-    dir.assign(path.substr(0, cut + 1));
-    name.assign(path.substr(cut + 1));
-  }
+  dir.assign(DirectoryPart(path));
+  name.assign(NamePart(path));
 }
 
 bool IsValid83Char(char c) {

@@ -41,6 +41,10 @@ std::string Expand(std::string_view path, char currentDrive,
 /// Splits a path at its last '\' or ':': the directory part keeps that
 /// character, the name part is the rest.
 void Split(std::string_view path, std::string& dir, std::string& name);
+/// The directory part of that split ("" when the path has neither).
+std::string_view DirectoryPart(std::string_view path);
+/// The name part of that split: the whole path when it has neither.
+std::string_view NamePart(std::string_view path);
 
 /// True for a valid upper-case 8.3 name: 1-8 characters, optionally a '.' and
 /// 1-3 characters, each of A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~ or a code
