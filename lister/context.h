@@ -57,6 +57,23 @@ struct Settings {
   std::uint8_t attrRequired = 0;
 };
 
+/// How a listing is laid out, chosen once per listing from the settings
+/// (MakeLayout); the renderer, the page stops and the archive pass read it.
+struct Layout {
+  enum class Kind : std::uint8_t {
+    SummaryOnly,  // /U: nothing but the totals
+    Bare,         // /B: one name a line
+    FullPaths,    // /F, and /B under /S: one full path a line
+    Grid,         // one to nine columns of cells
+  };
+  Kind kind = Kind::Grid;
+  int columns = 4;        // Settings.columns
+  int perRow = 4;         // cells per row: 3 for 4 columns with /T, 6 for 7 with /T
+  std::string separator;  // between the cells of a grid row
+  /// One entry a line: bare names or full paths.
+  bool Lines() const { return kind == Kind::Bare || kind == Kind::FullPaths; }
+};
+
 /// Run-time state shared by the driver, renderer, paging, archive pass and
 /// summary. Counts and byte totals are wide enough never to wrap.
 struct ListingState {
@@ -68,8 +85,9 @@ struct ListingState {
   std::int64_t allocatedBytes = 0;
   std::uint32_t clusterSize = 0;
   std::int64_t freeBytes = 0;
-  std::int32_t listedTotal = 0;
-  bool tableFull = false;  // the scan stopped at the table's capacity
+  std::int64_t listedTotal = 0;     // entries and members listed in the whole run
+  std::int64_t listingEntries = 0;  // those of the current listing
+  bool tableFull = false;  // the scan of the current listing stopped at the table's capacity
 };
 
 struct FileEntry {
@@ -143,11 +161,13 @@ struct Lister {
   ListingState state;
   FileTable table;
   ShortString<11> volumeLabel;
-  ShortString<79> listingDir;
+  ShortString<79> listingDir;  // the folder of settings.path (SetListingPath)
+  Layout layout;
   DescriptionIndex descriptions;
   MemberInfoTable members;
   ArchiveList archives;
   int currentArchive = -1;  // index into archives.names while it is listed
   CompiledPattern pattern;
+  std::vector<CompiledPattern> otherPatterns;  // of further paths listed together
   const ColorBlock* colors;  // the executable's own block unless a test swaps it
 };

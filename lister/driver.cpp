@@ -1,13 +1,22 @@
 // The lister's main program: one pass through the phases, start to exit.
 #include "lister/driver.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "lister/archive/archive.h"
 #include "lister/drivequery.h"
 #include "lister/options.h"
+#include "lister/paging.h"
 #include "lister/render.h"
 #include "lister/scan.h"
 #include "lister/sort.h"
 #include "lister/summary.h"
+#include "lister/textout.h"
+#include "lister/wildcard.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -47,6 +56,233 @@ void ShowTitle(Console& con) {
 void Render(Lister& lister, std::uint8_t pass) {
   lister.state.pass = pass;
   RenderListing(lister);
+}
+
+// One listing of a run: a folder and the name patterns whose entries it
+// lists, in the order the words gave them.
+struct Listing {
+  ShortString<79> folder;
+  std::vector<std::string> patterns;
+};
+
+// The completed path words, one listing per folder in the order the
+// folders first come; words of one folder share its listing.
+std::vector<Listing> Listings(const std::vector<ShortString<79>>& paths) {
+  std::vector<Listing> listings;
+  for (const ShortString<79>& path : paths) {
+    const std::string_view folder = dospath::DirectoryPart(path.view());
+    const std::string_view pattern = dospath::NamePart(path.view());
+    auto it = std::find_if(listings.begin(), listings.end(),
+                           [&](const Listing& l) { return dospath::EqualNoCase(l.folder.view(), folder); });
+    if (it == listings.end()) it = listings.insert(listings.end(), Listing{folder, {}});
+    if (std::find(it->patterns.begin(), it->patterns.end(), pattern) == it->patterns.end())
+      it->patterns.emplace_back(pattern);
+  }
+  return listings;
+}
+
+// The path a listing shows: its folder and its patterns joined by ';', as
+// many as fit, then ";..." for the rest.
+ShortString<79> ShownPath(const Listing& listing) {
+  constexpr std::size_t kWidth = ShortString<79>::capacity();
+  constexpr std::string_view kMore = ";...";
+  std::string shown(listing.folder.view());
+  for (std::size_t i = 0; i < listing.patterns.size(); ++i) {
+    const std::string& pattern = listing.patterns[i];
+    if (i == 0) {
+      shown += pattern;
+      continue;
+    }
+    const std::size_t room = i + 1 == listing.patterns.size() ? kWidth : kWidth - kMore.size();
+    if (shown.size() + 1 + pattern.size() > room) {
+      shown += kMore;
+      break;
+    }
+    shown += ';';
+    shown += pattern;
+  }
+  return shown;
+}
+
+// A hidden or system sub-folder is entered when /H is on, or when /A is
+// on and its hidden and system bits agree with the selection.
+bool Entered(const Settings& s, std::uint8_t attributes) {
+  constexpr std::uint8_t kSpecial = attr::Hidden | attr::System;
+  if ((attributes & kSpecial) == 0 || s.showHidden) return true;
+  if (!s.attrFilter) return false;
+  return (attributes & s.attrMask & kSpecial) == (s.attrRequired & kSpecial);
+}
+
+// The listings of a run, one after another: each folder with its header,
+// entries and archives; under /S each sub-folder after it, depth first.
+class Run {
+ public:
+  explicit Run(Lister& lister) : l_(lister), options_(lister.settings) {}
+
+  /// The listing, then (under /S) the folders below it.
+  void Tree(const Listing& listing);
+
+ private:
+  std::vector<FileEntry> List(const Listing& listing);
+  std::vector<FileEntry> SubFolders();
+  void EndListing();
+  void StartRows(int headerLines);
+  void Notice(std::string_view text);
+
+  Lister& l_;
+  const Settings options_;  // as parsed: every listing starts from them
+  bool first_ = true;
+  bool open_ = false;       // a listing was written and not yet ended
+  char drive_ = 0;
+  std::int64_t firstFree_ = 0;
+  std::uint32_t rowUnit_ = 1;  // EntryUnitsPerRow of the last listing
+};
+
+void Run::Tree(const Listing& listing) {
+  const std::vector<FileEntry> folders = List(listing);
+  std::size_t longest = 0;
+  for (const std::string& p : listing.patterns) longest = std::max(longest, p.size());
+  for (const FileEntry& folder : folders) {
+    std::string name(folder.name.view());
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    std::string below = listing.folder.str() + name + '\\';
+    if (below.size() > kSearchFolderWidth || below.size() + longest > ShortString<79>::capacity()) {
+      Notice("  Path too long to list: " + below);
+      continue;
+    }
+    Tree(Listing{below, listing.patterns});
+  }
+}
+
+// Lists one folder; gives the folders below it to enter under /S, in the
+// listing's order.
+std::vector<FileEntry> Run::List(const Listing& listing) {
+  Settings& s = l_.settings;
+  ListingState& state = l_.state;
+  EndListing();
+
+  // Each listing chooses its own columns (/Y) and looks for its own
+  // DESCRIPT.ION (/D), from the options as given.
+  s.columns = options_.columns;
+  s.descriptions = options_.descriptions;
+  SetListingPath(l_, ShownPath(listing).view());
+  std::vector<ShortString<79>> paths;
+  for (const std::string& p : listing.patterns) paths.emplace_back(listing.folder.str() + p);
+
+  const char drive = dospath::Upper(s.path.empty() ? '@' : s.path[0]);
+  const bool newDrive = first_ || drive != drive_;
+  if (newDrive) {
+    // Clusters of this drive; the free space shown is the first drive's.
+    state.clusterSize = 0;
+    QueryDriveSpace(l_);
+    if (first_)
+      firstFree_ = state.freeBytes;
+    else
+      state.freeBytes = firstFree_;
+  }
+
+  state.archiveMode = false;
+  ScanDirectory(l_, paths);
+  std::vector<FileEntry> folders;
+  if (s.subdirs) folders = SubFolders();
+  SortTable(l_);
+  if (s.autoColumns) AutoColumns(l_);
+  l_.layout = MakeLayout(s);
+
+  if (first_) {
+    PrintHeader(l_);
+  } else if (!s.summaryOnly && !s.bare) {
+    StartRows(newDrive ? 4 : 3);
+    PrintHeader(l_, newDrive);
+  } else {
+    StartRows(0);
+  }
+  rowUnit_ = static_cast<std::uint32_t>(EntryUnitsPerRow(l_.layout));
+
+  if (s.groupDirs) {
+    // Directories, then files, flowing on in one grid.
+    Render(l_, 1);
+    if (l_.table.entryCount > 0) Render(l_, 2);
+  } else {
+    Render(l_, 0);
+  }
+  if (s.archives && l_.table.entryCount > 0) ListArchives(l_);
+
+  first_ = false;
+  open_ = true;
+  drive_ = drive;
+  return folders;
+}
+
+// Every folder of the listing's folder that /S enters: no links (a folder
+// is entered once, and a walk never loops), no "." and "..".
+std::vector<FileEntry> Run::SubFolders() {
+  const Settings& s = l_.settings;
+  std::uint8_t mask = attr::Directory | attr::ReadOnly | attr::Archive;
+  if (s.showHidden || s.attrFilter) mask |= attr::Hidden | attr::System;
+  ShortString<kSearchFolderWidth + 3> search(l_.listingDir.view());
+  search += "*.*";
+  std::vector<FileEntry> folders;
+  FindData fd;
+  for (int result = l_.dos.FindFirst(search.view(), mask, fd); result == 0; result = l_.dos.FindNext(fd)) {
+    const std::string_view name = fd.name.view();
+    if ((fd.attr & attr::Directory) == 0 || fd.link || name == "." || name == "..") continue;
+    if (!Entered(s, fd.attr)) continue;
+    FileEntry e;
+    e.attr = fd.attr;
+    e.time = fd.time;
+    e.name = name;
+    if (name.find('.') == std::string_view::npos) e.name += '.';  // as the table holds names
+    folders.push_back(e);
+  }
+  SortEntries(folders, s.sortOrder);
+  return folders;
+}
+
+// Ends the listing written last: its open row, and the warning when its
+// table filled up (the last listing's comes with the summary).
+void Run::EndListing() {
+  if (!open_) return;
+  open_ = false;
+  Console& con = l_.con;
+  ListingState& state = l_.state;
+  const Layout& layout = l_.layout;
+  con.SetAttribute(7);
+  if (layout.kind == Layout::Kind::Grid && state.entryCounter % static_cast<std::uint32_t>(layout.perRow) != 0)
+    con.WriteLine();
+  std::uint32_t rows = (state.entryCounter + rowUnit_ - 1) / rowUnit_;
+  if (state.tableFull && !l_.settings.bare) {
+    PrintTableFull(l_);
+    con.SetAttribute(7);
+    rows += 2;
+  }
+  state.tableFull = false;
+  state.entryCounter = rows * rowUnit_;
+}
+
+// Counts the header lines of a later listing as rows for the page stops,
+// stopping first when not a row of entries would fit below them, and
+// starts the listing's rows at a row's beginning.
+void Run::StartRows(int headerLines) {
+  ListingState& state = l_.state;
+  std::uint32_t rows = (state.entryCounter + rowUnit_ - 1) / rowUnit_ + static_cast<std::uint32_t>(headerLines);
+  const std::int64_t rowsLeft = static_cast<std::int64_t>(l_.con.RowsMinus1()) - state.pageReserve;
+  if (l_.settings.pageStops && headerLines > 0 && static_cast<std::int64_t>(rows) >= rowsLeft) {
+    PressAnyKey(l_);
+    rows = static_cast<std::uint32_t>(headerLines);
+  }
+  state.entryCounter = rows * static_cast<std::uint32_t>(EntryUnitsPerRow(l_.layout));
+}
+
+// A line of its own between listings, in the message colour.
+void Run::Notice(std::string_view text) {
+  EndListing();
+  Console& con = l_.con;
+  con.SetAttribute(l_.settings.mono ? 15 : 14);
+  con.Write(PrintableText(text));
+  con.SetAttribute(7);
+  con.WriteLine();
+  l_.state.entryCounter += rowUnit_;
 }
 
 }  // namespace
@@ -112,29 +348,15 @@ int RunLister(Lister& lister) {
   // Only /V changes the mode; it is not set back at exit.
   if (con.VideoMode() != s.videoMode) con.SetVideoMode(static_cast<std::uint8_t>(s.videoMode));
 
-  con.SetDirectWrite(con.VideoMode() <= 3);
   con.SetAttribute(7);
-
-  QueryDriveSpace(lister);
-  ScanDirectory(lister);
-  SortTable(lister);
-  if (s.autoColumns) AutoColumns(lister);
-  PrintHeader(lister);
-
   state.pageReserve = 4;
   state.totalBytes = 0;
   state.allocatedBytes = 0;
+  state.listedTotal = 0;
   state.entryCounter = 0;
 
-  if (s.groupDirs) {
-    // Directories, then files, flowing on in one grid.
-    Render(lister, 1);
-    if (lister.table.entryCount > 0) Render(lister, 2);
-  } else {
-    Render(lister, 0);
-  }
-
-  if (s.archives && lister.table.entryCount > 0) ListArchives(lister);
+  Run run(lister);
+  for (const Listing& listing : Listings(s.paths)) run.Tree(listing);
 
   con.SetAttribute(7);
   con.WriteLine();

@@ -10,18 +10,6 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string PaddedText(std::string_view text, std::size_t width) {
-  std::string out(text);
-  out.append(text.size() < width ? width - text.size() : 1, ' ');
-  return out;
-}
-
-std::string FilledText(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  return out;
-}
-
 std::string FixedText(double value, int decimals) {
   constexpr double kCap = 1e18;
   if (!std::isfinite(value)) value = 0.0;

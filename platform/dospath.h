@@ -19,6 +19,9 @@ std::string Upper(std::string_view s);
 
 /// Equal when the texts differ only in the case of a-z.
 bool EqualNoCase(std::string_view a, std::string_view b);
+/// Byte order of the two texts taken in upper case (as Upper gives it), a
+/// text that begins the other first: <0, 0 or >0.
+int CompareNoCase(std::string_view a, std::string_view b);
 
 /// The drive letter (upper case) a path names, or `currentDrive` when it has
 /// no "X:" in front.

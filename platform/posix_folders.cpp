@@ -89,6 +89,9 @@ int PosixFolder::Read(const std::string& hostPath) {
     // A dot-file is hidden whatever else it is: a search without hidden
     // entries passes it by unread.
     if (name[0] == '.') e.attr = attr::Hidden;
+    struct stat own;
+    e.link = de->d_type == DT_LNK ||
+             (de->d_type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
     Add(name, e);
   }
   struct stat st;
