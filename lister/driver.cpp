@@ -120,10 +120,10 @@ class Run {
   explicit Run(Lister& lister) : l_(lister), options_(lister.settings) {}
 
   /// The listing, then (under /S) the folders below it.
-  void Tree(const Listing& listing);
+  void Tree(const Listing& listing, bool below = false);
 
  private:
-  std::vector<FileEntry> List(const Listing& listing);
+  std::vector<FileEntry> List(const Listing& listing, bool below);
   std::vector<FileEntry> SubFolders();
   void EndListing();
   void StartRows(int headerLines);
@@ -138,25 +138,27 @@ class Run {
   std::uint32_t rowUnit_ = 1;  // EntryUnitsPerRow of the last listing
 };
 
-void Run::Tree(const Listing& listing) {
-  const std::vector<FileEntry> folders = List(listing);
+void Run::Tree(const Listing& listing, bool below) {
+  const std::vector<FileEntry> folders = List(listing, below);
   std::size_t longest = 0;
   for (const std::string& p : listing.patterns) longest = std::max(longest, p.size());
   for (const FileEntry& folder : folders) {
     std::string name(folder.name.view());
     if (!name.empty() && name.back() == '.') name.pop_back();
-    std::string below = listing.folder.str() + name + '\\';
-    if (below.size() > kSearchFolderWidth || below.size() + longest > ShortString<79>::capacity()) {
-      Notice("  Path too long to list: " + below);
+    std::string path = listing.folder.str() + name + '\\';
+    if (path.size() > kSearchFolderWidth || path.size() + longest > ShortString<79>::capacity()) {
+      Notice("  Path too long to list: " + path);
       continue;
     }
-    Tree(Listing{below, listing.patterns});
+    Tree(Listing{path, listing.patterns}, true);
   }
 }
 
 // Lists one folder; gives the folders below it to enter under /S, in the
-// listing's order.
-std::vector<FileEntry> Run::List(const Listing& listing) {
+// listing's order. A folder `below` the one named that has nothing to list
+// is passed over without a word, so that a wildcard over a tree shows the
+// folders that hold what it selects.
+std::vector<FileEntry> Run::List(const Listing& listing, bool below) {
   Settings& s = l_.settings;
   ListingState& state = l_.state;
   EndListing();
@@ -185,6 +187,8 @@ std::vector<FileEntry> Run::List(const Listing& listing) {
   ScanDirectory(l_, paths);
   std::vector<FileEntry> folders;
   if (s.subdirs) folders = SubFolders();
+  drive_ = drive;
+  if (below && l_.table.entryCount == 0) return folders;
   SortTable(l_);
   if (s.autoColumns) AutoColumns(l_);
   l_.layout = MakeLayout(s);
@@ -210,7 +214,6 @@ std::vector<FileEntry> Run::List(const Listing& listing) {
 
   first_ = false;
   open_ = true;
-  drive_ = drive;
   return folders;
 }
 
