@@ -2,7 +2,6 @@
 // the tree is listed once, links to folders are listed but not followed,
 // and the one summary adds up the whole tree.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
