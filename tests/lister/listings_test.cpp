@@ -230,3 +230,34 @@ TEST(SubFolders, DescriptionsPerFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Page stops run on across listings: the headers between them count as
+// rows, a stop never falls inside a grid row, and a header that would
+// leave no room for a row of entries comes after a stop.
+TEST(SeveralPaths, PageStopsAcrossListings) {
+  Runs r;
+  for (int i = 0; i < 30; ++i) r.dos.AddFile("C:\\TOP\\DIRB\\", "F" + std::to_string(i) + ".X", "");
+  for (int i = 0; i < 40; ++i) r.dos.AddFile("D:\\", "G" + std::to_string(i) + ".X", "");
+  r.con.QueueKeys("     ");
+  const auto lines = r.Run({"/4", "/P", "TOP\\DIRB", "D:\\"});
+  EXPECT_EQ(r.con.KeysLeft(), 4u) << r.con.Transcript();
+  std::size_t prompt = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("Press any key") == std::string::npos) continue;
+    prompt = i;
+    // The prompt stands on a line of its own after a full row.
+    EXPECT_EQ(lines[i], "     Press any key to continue ...   ") << i;
+    std::size_t cells = 0;
+    for (std::size_t at = lines[i - 1].find("0k"); at != std::string::npos; at = lines[i - 1].find("0k", at + 1))
+      ++cells;
+    EXPECT_EQ(cells, 4u) << lines[i - 1];
+  }
+  ASSERT_GT(prompt, 0u) << r.con.Transcript();
+  // 4 header lines, 9 rows of the folder, 4 more header lines (counted
+  // as 4 rows of the 20 a page holds), then 8 rows of the next.
+  EXPECT_EQ(prompt, 4u + 9 + 4 + 8) << r.con.Transcript();
+}
+
+}  // namespace
