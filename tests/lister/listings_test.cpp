@@ -261,3 +261,27 @@ TEST(SeveralPaths, PageStopsAcrossListings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder whose path would pass what a search reaches is not entered: a
+// line says so and the walk goes on with the next folder.
+TEST(SubFolders, PathTooLongToList) {
+  Runs r;
+  std::string dir = "C:\\TOP\\DIRB\\";
+  for (int depth = 0; depth < 7; ++depth) {
+    const std::string name = "LEVEL" + std::to_string(depth) + "XY";
+    r.dos.MakeDir(dir, name);
+    dir += name + "\\";
+  }
+  r.dos.AddFile(dir, "LOST.TXT", "");
+  const auto lines = r.Run({"/S", "/B", "TOP\\DIRB"});
+  const std::string tooLong = "  Path too long to list: C:\\TOP\\DIRB\\LEVEL0XY\\LEVEL1XY\\LEVEL2XY\\LEVEL3XY\\LEVEL4XY\\LEVEL5XY\\LEVEL6XY\\";
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "C:\\TOP\\DIRB\\LEVEL0XY\\LEVEL1XY\\LEVEL2XY\\LEVEL3XY\\LEVEL4XY\\LEVEL5XY\\LEVEL6XY")
+      << r.con.Transcript();
+  EXPECT_EQ(lines[lines.size() - 2], tooLong) << r.con.Transcript();
+  EXPECT_EQ(r.con.Transcript().find("LOST"), std::string::npos);
+}
+
+}  // namespace
