@@ -285,3 +285,23 @@ TEST(SubFolders, PathTooLongToList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header of a shared listing shows as many patterns as fit; ";..."
+// stands for the rest, which are listed all the same.
+TEST(SeveralPaths, LongHeaderIsCut) {
+  Runs r;
+  std::vector<std::string> args = {"/B"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "FILE" + std::to_string(i) + ".TXT";
+    r.dos.AddFile("C:\\TOP\\", name, "");
+    args.push_back("TOP\\" + name);
+  }
+  r.Run(args);
+  EXPECT_EQ(r.lister.settings.path.view().substr(r.lister.settings.path.size() - 4), ";...");
+  EXPECT_EQ(r.lister.settings.path.view().substr(0, 20), "C:\\TOP\\FILE0.TXT;FIL");
+  EXPECT_EQ(r.lister.state.listedTotal, 30);
+}
+
+}  // namespace
