@@ -109,6 +109,21 @@ TEST_F(Tree, BareListHoldsEveryEntryOnce) {
   for (const std::string& l : lines) EXPECT_EQ(l.find("LOOP\\"), std::string::npos) << l;
 }
 
+// /S /B /E /H prints exactly the absolute host paths a tree walk finds
+// (every entry below the folder, links not followed), nothing else.
+TEST_F(Tree, LongNamesListTheTreeAsTheHostHasIt) {
+  const ProcessResult r = Pelm({"/S", "/B", "/E", "/H", "C:\\TREE"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::vector<std::string> found;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir.path() / "tree"))
+    found.push_back(e.path().string());
+  std::sort(lines.begin(), lines.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(lines, found) << r.out;
+}
+
 // The summary of /S counts every entry the tree walk sees and the "." and
 // ".." of each folder listed, and adds up the sizes the host shows.
 TEST_F(Tree, SummaryAddsUpTheTree) {
