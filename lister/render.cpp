@@ -14,7 +14,6 @@
 #include "lister/descriptions.h"
 #include "lister/paging.h"
 #include "lister/scan.h"
-#include "lister/summary.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
 
@@ -341,17 +340,12 @@ void LowerInPlace(NameParts& parts) {
 class Renderer {
  public:
   explicit Renderer(Lister& lister)
-      : l_(lister),
-        s_(lister.settings),
-        con_(lister.con),
-        perRow_(EntriesPerRow(lister.settings)),
-        separator_(Separator(lister.settings)) {}
+      : l_(lister), s_(lister.settings), layout_(lister.layout), con_(lister.con) {}
 
   void Run();
 
  private:
   void EmptyTable();
-  void SummaryWalk();
   void LineWalk();
   void GridWalk();
   void Cell(std::int32_t index, const FileEntry& e);
@@ -374,9 +368,8 @@ class Renderer {
 
   Lister& l_;
   const Settings& s_;
+  const Layout& layout_;
   Console& con_;
-  const int perRow_;
-  const std::string separator_;
   LineText out_;  // the part of a cell, or the line, being built
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
@@ -388,15 +381,12 @@ void Renderer::Run() {
     EmptyTable();
     return;
   }
-  std::string_view path = s_.path.view();
-  std::size_t slash = path.rfind('\\');
-  l_.listingDir = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-  if (s_.summaryOnly)
-    SummaryWalk();
-  else if (s_.bare || s_.fullPaths)
-    LineWalk();
-  else
-    GridWalk();
+  switch (layout_.kind) {
+    case Layout::Kind::SummaryOnly: break;  // nothing is written
+    case Layout::Kind::Bare:
+    case Layout::Kind::FullPaths: LineWalk(); break;
+    case Layout::Kind::Grid: GridWalk(); break;
+  }
 }
 
 void Renderer::EmptyTable() {
@@ -412,14 +402,6 @@ void Renderer::EmptyTable() {
   con_.WriteLine();
 }
 
-void Renderer::SummaryWalk() {
-  const std::int32_t n = EntriesToWalk();
-  for (std::int32_t i = 0; i < n; ++i) {
-    const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
-    if (Taken(l_.state, e)) AccountEntry(l_, e);
-  }
-}
-
 void Renderer::LineWalk() {
   con_.SetForeground(7);
   const std::int32_t n = EntriesToWalk();
@@ -433,7 +415,7 @@ void Renderer::LineWalk() {
       con_.WriteLine();
     } else {
       out_.clear();
-      if (s_.fullPaths) {
+      if (layout_.kind == Layout::Kind::FullPaths) {
         std::string_view name = e.name.view();
         if (!name.empty() && name.back() == '.') name.remove_suffix(1);
         std::string_view dir = l_.listingDir.view();
@@ -454,18 +436,18 @@ void Renderer::LineWalk() {
       con_.WriteLine(out_);
     }
     PageStep(l_, i);
-    AccountEntry(l_, e);
   }
 }
 
 // The line of an entry under /E: its host name, after the listing's host
-// folder under /F; an archive member's whole stored name either way. False
+// folder in the full-path layout (/F, and /B under /S); an archive
+// member's whole stored name either way. False
 // (nothing written) when no host name was kept for it.
 bool Renderer::LongLine(const FileEntry& e) {
   if (!s_.longNames) return false;
   const std::string_view host = HostNameOf(l_.table, e);
   if (host.empty()) return false;
-  if (s_.fullPaths && !l_.state.archiveMode) {
+  if (layout_.kind == Layout::Kind::FullPaths && !l_.state.archiveMode) {
     // A host path may be longer than any DOS line: kept in a string.
     std::string line = HostFolder();
     line += host;
@@ -493,7 +475,7 @@ void Renderer::GridWalk() {
 
 void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const bool members = l_.state.archiveMode;
-  const int columns = s_.columns;
+  const int columns = layout_.columns;
 
   if (!Taken(l_.state, e)) return;
   NameParts parts = SplitName(e.name.view());
@@ -558,7 +540,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (!out_.empty()) con_.Write(out_);
   con_.SetBackground(0);
 
-  if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(perRow_) != 0) {
+  if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0) {
     if (columns == 1) {
       Tail(parts, index);
       if (s_.longNames) {
@@ -573,13 +555,12 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       con_.WriteLine();
     } else {
       con_.SetForeground(s_.mono ? 15 : 10);
-      con_.Write(separator_);
+      con_.Write(layout_.separator);
     }
   } else {
     con_.WriteLine();
   }
   PageStep(l_, index);
-  AccountEntry(l_, e);
 }
 
 // A cell may leave black on black behind (a directory in the default
@@ -631,6 +612,24 @@ void Renderer::MemberColumns(std::int32_t index) {
 }  // namespace
 
 void RenderListing(Lister& lister) { Renderer(lister).Run(); }
+
+Layout MakeLayout(const Settings& settings) {
+  Layout layout;
+  layout.columns = settings.columns < 1 ? 1 : settings.columns;
+  layout.perRow = EntriesPerRow(settings);
+  if (settings.summaryOnly) {
+    layout.kind = Layout::Kind::SummaryOnly;
+  } else if (settings.fullPaths || (settings.bare && settings.subdirs)) {
+    // Names from several folders need their folder in front.
+    layout.kind = Layout::Kind::FullPaths;
+  } else if (settings.bare) {
+    layout.kind = Layout::Kind::Bare;
+  } else {
+    layout.kind = Layout::Kind::Grid;
+    layout.separator = Separator(settings);
+  }
+  return layout;
+}
 
 int EntriesPerRow(const Settings& settings) {
   if (settings.showAttributes && settings.columns == 4) return 3;

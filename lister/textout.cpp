@@ -12,18 +12,6 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string PaddedText(std::string_view text, std::size_t width) {
-  std::string out(text);
-  out.append(text.size() < width ? width - text.size() : 1, ' ');
-  return out;
-}
-
-std::string FilledText(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  return out;
-}
-
 namespace {
 
 // FixedText for 0 to 2 decimals where the scaled value fits 62 bits,

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "platform/cp437.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -164,6 +165,9 @@ int SkipToMatch(Lister& lister, FindData& fd, int result) {
   while (result == 0) {
     AppendDot(fd);
     if (MatchName(lister.pattern, fd.name.view())) break;
+    bool any = false;
+    for (const CompiledPattern& other : lister.otherPatterns) any = any || MatchName(other, fd.name.view());
+    if (any) break;
     result = lister.dos.FindNext(fd);
   }
   return result;
@@ -226,15 +230,11 @@ bool MatchName(const CompiledPattern& pattern, std::string_view name) {
   return MatchFrom(pattern, 0, upper.data(), len, 0);
 }
 
-int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, FindData& fd) {
-  const DosPath full(path);
-  const std::string_view p = full.view();
+namespace {
 
-  // Directory part: up to and including the last '\' or ':'.
-  const std::size_t cut = p.find_last_of("\\:");
-  const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
-  const DosFolder dir(p.substr(0, dirLen));
-  const std::string_view rest = p.substr(dirLen);
+// The pattern of a path's name part.
+void CompilePathPattern(CompiledPattern& pattern, std::string_view path) {
+  const std::string_view rest = dospath::NamePart(path);
 
   // Name part up to the first dot (8 characters), extension part from the
   // dot (4 characters, the dot included, as a DOS extension has three). An
@@ -249,7 +249,22 @@ int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, 
   }
   ShortString<12> text(namePart);
   text += extPart;
-  CompilePattern(lister.pattern, text.view());
+  CompilePattern(pattern, text.view());
+}
+
+}  // namespace
+
+int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, FindData& fd) {
+  const DosPath one(path);
+  return FindFirstMatching(lister, std::span<const DosPath>(&one, 1), mask, fd);
+}
+
+int FindFirstMatching(Lister& lister, std::span<const DosPath> paths, std::uint8_t mask, FindData& fd) {
+  if (paths.empty()) return doserr::NoMoreFiles;
+  DosFolder dir(dospath::DirectoryPart(paths[0].view()));
+  CompilePathPattern(lister.pattern, paths[0].view());
+  lister.otherPatterns.resize(paths.size() - 1);
+  for (std::size_t i = 1; i < paths.size(); ++i) CompilePathPattern(lister.otherPatterns[i - 1], paths[i].view());
 
   DosPath search(dir);
   search += "*.*";

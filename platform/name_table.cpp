@@ -25,16 +25,7 @@ std::uint64_t Prefix(const char* name, std::size_t length) {
   return v;
 }
 
-// The same with a-z taken as A-Z on both sides.
-int CompareUpper(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(dospath::Upper(a[i]));
-    const auto y = static_cast<unsigned char>(dospath::Upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+using dospath::CompareNoCase;
 
 }  // namespace
 
@@ -115,13 +106,13 @@ NameEntry* NameTable::Find(std::string_view name) {
   }
   if (NameEntry* e = FindHost(name)) return e;
   if (byHostUpper_.empty()) MakeOrder(byHostUpper_, [this](std::uint32_t a, std::uint32_t b) {
-      const int c = CompareUpper(Host(entries_[a]), Host(entries_[b]));
+      const int c = CompareNoCase(Host(entries_[a]), Host(entries_[b]));
       return c != 0 ? c < 0 : a < b;
     });
   auto it = std::lower_bound(byHostUpper_.begin(), byHostUpper_.end(), name, [this](std::uint32_t i, std::string_view key) {
-    return CompareUpper(Host(entries_[i]), key) < 0;
+    return CompareNoCase(Host(entries_[i]), key) < 0;
   });
-  if (it != byHostUpper_.end() && CompareUpper(Host(entries_[*it]), name) == 0 && Ready(entries_[*it]))
+  if (it != byHostUpper_.end() && CompareNoCase(Host(entries_[*it]), name) == 0 && Ready(entries_[*it]))
     return &entries_[*it];
   return nullptr;
 }

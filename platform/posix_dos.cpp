@@ -91,6 +91,7 @@ struct PosixDos::Impl {
       std::uint32_t time;
       std::int64_t size;
       std::string_view name, host;
+      bool link = false;
       if (i < first) {
         a = attr::Directory;
         time = i == 0 ? f->OwnTime() : f->ParentTime();
@@ -105,6 +106,7 @@ struct PosixDos::Impl {
         size = e.size;
         name = e.dos.view();
         host = f->Host(e);
+        link = e.link;
       }
       if (a & special & ~fd.searchMask) continue;
       if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
@@ -113,6 +115,7 @@ struct PosixDos::Impl {
       fd.size = size;
       fd.name = name;
       fd.hostName.assign(host);
+      fd.link = link;
       return 0;
     }
   }
@@ -182,6 +185,7 @@ int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) 
     fd.size = 0;
     fd.name = name;
     fd.hostName = d->label;
+    fd.link = false;
     return 0;
   }
   std::vector<std::string> parts = DosParts(dir);

@@ -162,6 +162,9 @@ int PosixFolder::Read(const std::string& hostPath) {
     // all that is known of it when it cannot be looked at.
     if (name[0] == '.') e.attr = attr::Hidden;
     if (de->d_type == DT_DIR) e.attr |= attr::Directory;
+    struct stat own;
+    e.link = de->d_type == DT_LNK ||
+             (de->d_type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
     Add(name, e);
   }
   struct stat st;

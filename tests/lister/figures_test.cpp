@@ -176,7 +176,7 @@ TEST(MemberFigures, OneColumnRowsShowEveryFileFieldValueExactly) {
       }
     }
     b.lister.state.archiveMode = true;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
 
     EXPECT_EQ(ScreenFaults(b.Text()), "");
     const std::vector<std::string> rows = Lines(b.Text());
@@ -214,7 +214,7 @@ TEST(MemberFigures, RatioCellsOutsideOneColumnAreWholePercentsCutToFour) {
         }
       }
       b.lister.state.archiveMode = true;
-      RenderListing(b.lister);
+      RenderListing(b.Laid());
       const std::string& text = b.Text();
       EXPECT_EQ(ScreenFaults(text), "");
 
@@ -267,7 +267,7 @@ TEST(MemberFigures, SixtyFourBitExtremesStaySafeInEveryLayout) {
       }
     }
     b.lister.state.archiveMode = true;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(ScreenFaults(b.Text()), "");
     for (const std::string& row : Lines(b.Text())) EXPECT_LT(row.size(), 400u) << row;
   }
@@ -294,7 +294,7 @@ TEST(MemberFigures, EveryPackedDateAndEveryPackedTime) {
     b.lister.settings.columns = static_cast<std::uint8_t>(layout.columns);
     b.lister.settings.showAttributes = layout.attributes;
     for (std::uint32_t stamp : stamps) b.Add("M.TXT", 0, attr::Archive, stamp);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& text = b.Text();
     ASSERT_EQ(ScreenFaults(text), "");
 
@@ -422,7 +422,7 @@ std::vector<std::string> MethodColumn(const std::string& file, const char* name,
     return methods;
   }
   b.lister.state.archiveMode = true;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(ScreenFaults(b.Text()), "");
   const std::size_t methodAt = kName.size() + 8 + 19 + 1;
   for (const std::string& row : Lines(b.Text())) {
@@ -547,7 +547,7 @@ TEST(MemberFigures, AllOnesFieldsReadUnsignedByEveryReader) {
     ASSERT_TRUE(c.reader(b.lister, ShortString<12>(c.name)));
     ASSERT_EQ(b.lister.table.entryCount, 1);
     b.lister.state.archiveMode = true;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(ScreenFaults(b.Text()), "");
     const std::vector<std::string> rows = Lines(b.Text());
     ASSERT_FALSE(rows.empty());
