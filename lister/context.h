@@ -29,6 +29,7 @@ struct Settings {
   bool showAttributes = false;   // /T
   bool showHidden = false;       // /H
   bool pageStops = true;         // /P
+  bool pageStopsAsked = false;   // the letter P itself turned page stops on
   bool mono = false;             // /M
   bool lowerCase = true;         // /L, /C
   bool justify = true;           // /J
@@ -60,6 +61,7 @@ struct ListingState {
   bool archiveMode = false;
   std::uint32_t entryCounter = 0;
   std::int16_t pageReserve = 4;
+  std::uint64_t wrapMark = 0;  // the console's wrapped rows at the last page stop
   std::int64_t totalBytes = 0;
   std::int64_t allocatedBytes = 0;
   std::uint32_t clusterSize = 0;

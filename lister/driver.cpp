@@ -93,6 +93,10 @@ int RunLister(Lister& lister) {
   Settings& s = lister.settings;
   ListingState& state = lister.state;
 
+  // Output to a pipe or a file gets all the text from the start, the help
+  // screen included.
+  if (con.OutputRedirected()) con.UseStandardOutput();
+
   // A help request anywhere wins over everything, invalid switches included.
   const auto& params = dos.Params();
   for (std::size_t i = 1; i < params.size(); ++i) {

@@ -36,6 +36,7 @@ std::uint8_t AttributeBit(char upper) {
   ShowHelp(lister);
   con.SetForeground(lister.settings.mono ? 15 : 14);
   con.WriteLine();
+  StreamScope error(con, Stream::Error);
   std::string line = "  Invalid option: ";
   line += c;
   con.Write(line);
@@ -148,7 +149,10 @@ void SwitchWord(Lister& lister, const Word& word) {
       case 'W':
         s.columns = WideScreen(lister) ? 8 : 5;
         break;
-      case 'P': s.pageStops = on; break;
+      case 'P':
+        s.pageStops = on;
+        s.pageStopsAsked = on;
+        break;
       case 'T':
         s.showAttributes = on;
         if (on) s.showHidden = true;
@@ -347,4 +351,12 @@ void ParseOptions(Lister& lister) {
     }
   }
   CompletePath(lister, path);
+
+  // Output to a pipe or a file is plain text as under /R, and nobody sees
+  // its pages: only the letter P itself asks for stops there, not the
+  // switches that imply them on a screen.
+  if (lister.con.OutputRedirected()) {
+    s.redirect = true;
+    s.pageStops = s.pageStops && s.pageStopsAsked;
+  }
 }

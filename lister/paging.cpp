@@ -5,6 +5,10 @@
 // In the grid a row holds several entries; in the bare and full-path lists
 // every entry is a line of its own, so there each entry counts as a row and
 // the stop comes after a screenful of lines, not after several screens.
+// Rows that ran past the right edge of the screen (a long description on a
+// narrow screen) take more than one screen line; the lines they took beyond
+// one count as rows too, so the header never scrolls away before the first
+// stop. A grid stops only where a row ends.
 #include "lister/paging.h"
 
 #include "lister/render.h"
@@ -30,21 +34,30 @@ void PageStep(Lister& lister, std::int32_t i) {
   if (!settings.pageStops) return;
 
   const bool lines = LineListing(settings);
-  const auto divisor = lines ? 1u : static_cast<std::uint32_t>(EntriesPerRow(settings));
-  const std::int64_t columns = lines ? 1 : settings.columns;
+  const auto divisor = lines ? 1u : static_cast<std::uint32_t>(RowEntries(lister));
+  const std::int64_t columns = lines ? 1 : NarrowedGrid(lister) ? RowEntries(lister) : settings.columns;
   const std::int64_t rowsLeft = static_cast<std::int64_t>(lister.con.RowsMinus1()) - state.pageReserve;
-  if (static_cast<std::int64_t>(state.entryCounter / divisor) <= rowsLeft) return;
+  if (state.entryCounter % divisor != 0) return;
+  const std::uint64_t wrapped = lister.con.WrappedRows() - state.wrapMark;
+  if (static_cast<std::int64_t>(state.entryCounter / divisor + wrapped) <= rowsLeft) return;
 
   state.entryCounter = 0;
-  if (NarrowedRows(settings)) lister.con.Write("   ");
-  PressAnyKey(lister);
+  {
+    StreamScope question(lister.con, Stream::Question);
+    if (NarrowedRows(settings)) lister.con.Write("   ");
+    PressAnyKey(lister);
+  }
+  state.wrapMark = lister.con.WrappedRows();
   const std::int64_t stillToCome =
       static_cast<std::int64_t>(lister.table.entryCount) - rowsLeft * columns;
   state.pageReserve = stillToCome > i ? 2 : 5;
 }
 
+// The prompt and the key are a question: with the output redirected they
+// go to the terminal, never into the output.
 void PressAnyKey(Lister& lister) {
   Console& con = lister.con;
+  StreamScope question(con, Stream::Question);
   con.Write("   ");
   con.SetForeground(0);
   con.SetBackground(7);

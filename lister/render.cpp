@@ -225,6 +225,26 @@ std::string Separator(const Settings& settings) {
   }
 }
 
+// The width of a grid cell: name, size, date and time, attribute fields
+// (the separator after it not counted).
+int CellWidth(const Settings& settings) {
+  const int columns = settings.columns;
+  const bool t = settings.showAttributes;
+  int width = columns == 6 ? 12 : 13;
+  if (columns <= 3)
+    width += columns == 3 && t ? 7 : 8;
+  else if (columns == 4)
+    width += 5;
+  else if (columns == 7)
+    width += 4;
+  if (columns <= 2) {
+    const bool dateOnly = (t && settings.descriptions) || (columns == 2 && t);
+    width += dateOnly ? 10 : columns == 1 ? 18 : 17;
+  }
+  if (t && (columns <= 4 || columns == 7)) width += columns <= 2 ? 6 : columns <= 4 ? 5 : 4;
+  return width;
+}
+
 void AppendNameField(std::string& out, const Settings& settings, const NameParts& parts) {
   const bool six = settings.columns == 6;
   if (settings.justify) {
@@ -252,7 +272,7 @@ class Renderer {
       : l_(lister),
         s_(lister.settings),
         con_(lister.con),
-        perRow_(EntriesPerRow(lister.settings)),
+        perRow_(RowEntries(lister)),
         separator_(Separator(lister.settings)) {}
 
   void Run();
@@ -531,6 +551,21 @@ int EntriesPerRow(const Settings& settings) {
   if (settings.showAttributes && settings.columns == 7) return 6;
   return settings.columns < 1 ? 1 : settings.columns;
 }
+
+int RowEntries(const Lister& lister) {
+  const Settings& settings = lister.settings;
+  const int perRow = EntriesPerRow(settings);
+  if (perRow <= 1) return perRow;
+  const int cell = CellWidth(settings);
+  const auto separator = static_cast<int>(Separator(settings).size());
+  const int screen = lister.con.Columns();
+  if (perRow * cell + (perRow - 1) * separator <= screen) return perRow;
+  // A row of n cells is n cells and n - 1 separators wide.
+  const int fit = (screen + separator) / (cell + separator);
+  return std::clamp(fit, 1, perRow);
+}
+
+bool NarrowedGrid(const Lister& lister) { return RowEntries(lister) < EntriesPerRow(lister.settings); }
 
 std::string ThousandsText(std::int64_t value) {
   const bool negative = value < 0;

@@ -18,3 +18,9 @@ std::string HexText(std::uint32_t value);
 std::string LowerText(std::string_view text);
 /// Entries per row: columns, except 3 for 4 with /T and 6 for 7 with /T.
 int EntriesPerRow(const Settings& settings);
+/// Entries per row on this screen: EntriesPerRow, or as many cells of the
+/// layout as fit (at least one) when its row is wider than the screen.
+int RowEntries(const Lister& lister);
+/// True when RowEntries is below EntriesPerRow: the screen is too narrow
+/// for the layout's rows.
+bool NarrowedGrid(const Lister& lister);

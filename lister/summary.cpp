@@ -105,7 +105,10 @@ void PrintSummary(Lister& lister) {
 
   const std::uint8_t c = settings.mono ? 15 : 14;
   const std::int64_t n = lister.table.entryCount;
-  const std::int64_t columns = settings.columns < 1 ? 1 : settings.columns;
+  // On a screen too narrow for the layout a row holds fewer entries, and
+  // the last row is open when the count is not a multiple of those.
+  const std::int64_t columns =
+      NarrowedGrid(lister) ? RowEntries(lister) : settings.columns < 1 ? 1 : settings.columns;
   con.SetForeground(c);
   if (settings.summaryOnly || n % columns != 0) con.WriteLine();
   // The warning is about the folder's own entries: members of archives

@@ -17,7 +17,7 @@ constexpr std::uint8_t kNormal = 7;
 std::uint8_t MessageAttribute(const Settings& settings) { return settings.mono ? 15 : 14; }
 
 int PerRow(const Lister& lister) {
-  int perRow = EntriesPerRow(lister.settings);
+  int perRow = RowEntries(lister);
   return perRow > 0 ? perRow : 1;
 }
 
