@@ -61,7 +61,11 @@ struct ListingState {
   bool archiveMode = false;
   std::uint32_t entryCounter = 0;
   std::int16_t pageReserve = 4;
-  std::uint64_t wrapMark = 0;  // the console's wrapped rows at the last page stop
+  // Page stops count screen lines: the console's wrapped rows at the last
+  // stop and at the last row end, and the most lines a row has taken.
+  std::uint64_t wrapMark = 0;
+  std::uint64_t rowWrapMark = 0;
+  std::int64_t tallestRow = 1;
   std::int64_t totalBytes = 0;
   std::int64_t allocatedBytes = 0;
   std::uint32_t clusterSize = 0;

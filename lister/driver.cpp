@@ -125,6 +125,7 @@ int RunLister(Lister& lister) {
   PrintHeader(lister);
 
   state.pageReserve = 4;
+  state.rowWrapMark = con.WrappedRows();  // the header's own lines are not a row
   state.totalBytes = 0;
   state.allocatedBytes = 0;
   state.entryCounter = 0;

@@ -7,8 +7,9 @@
 // the stop comes after a screenful of lines, not after several screens.
 // Rows that ran past the right edge of the screen (a long description on a
 // narrow screen) take more than one screen line; the lines they took beyond
-// one count as rows too, so the header never scrolls away before the first
-// stop. A grid stops only where a row ends.
+// one count as rows too, and the stop comes before a row as tall as the
+// tallest yet would no longer fit, so the header never scrolls away before
+// the first stop. A grid stops only where a row ends.
 #include "lister/paging.h"
 
 #include "lister/render.h"
@@ -38,8 +39,15 @@ void PageStep(Lister& lister, std::int32_t i) {
   const std::int64_t columns = lines ? 1 : NarrowedGrid(lister) ? RowEntries(lister) : settings.columns;
   const std::int64_t rowsLeft = static_cast<std::int64_t>(lister.con.RowsMinus1()) - state.pageReserve;
   if (state.entryCounter % divisor != 0) return;
-  const std::uint64_t wrapped = lister.con.WrappedRows() - state.wrapMark;
-  if (static_cast<std::int64_t>(state.entryCounter / divisor + wrapped) <= rowsLeft) return;
+  const std::uint64_t wrapped = lister.con.WrappedRows();
+  const auto rowLines = static_cast<std::int64_t>(1 + wrapped - state.rowWrapMark);
+  state.rowWrapMark = wrapped;
+  if (rowLines > state.tallestRow) state.tallestRow = rowLines;
+  // The stop comes when the next row, taken to be as tall as the tallest
+  // so far, would not fit; with rows of one line each that is the plain
+  // count of rows.
+  const auto written = static_cast<std::int64_t>(state.entryCounter / divisor + (wrapped - state.wrapMark));
+  if (written + state.tallestRow <= rowsLeft + 1) return;
 
   state.entryCounter = 0;
   {

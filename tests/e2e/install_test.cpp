@@ -195,7 +195,7 @@ TEST_F(InstallTest, InstalledColourEditorFindsTheListerBesideIt) {
   ProcessResult r = RunProcess((Bin() / "huesmith").string(), {}, prefix_->path(),
                                PlainEnvironment(), "\x1b");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out.find("Error:"), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("Error:"), std::string::npos) << r.out << r.err;
   EXPECT_TRUE(testsupport::ReadFile(lister) == before) << "the lister changed without a save";
 }
 
