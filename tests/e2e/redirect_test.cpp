@@ -152,8 +152,9 @@ TEST(NarrowScreen, GridRowsFitTheWidthAndOnlyAsciiUnderTheCLocale) {
       ASSERT_FALSE(rows.empty());
       for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_LE(static_cast<int>(rows[i].size()), width) << rows[i];
-        if (i + 1 < rows.size())
+        if (i + 1 < rows.size()) {
           EXPECT_EQ(std::count(rows[i].begin(), rows[i].end(), '|') + 1, fit) << rows[i];
+        }
       }
       // The summary starts a line of its own.
       const std::size_t summary = out.find(" bytes (");

@@ -219,17 +219,18 @@ TEST(PageStop, RedirectedPromptStillWaitsForAKey) {
 // comes while the header is still on the screen, and not a row earlier
 // than the screen holds.
 TEST(PageStep, RowsThatWrapCountWithEveryLineTheyTake) {
-  ListerBench b(30, 25);
+  ListerBench b(38, 25);
   b.lister.settings.pageStops = true;
   b.lister.settings.noDiskSize = true;
-  b.lister.settings.columns = 1;  // a row of 39 characters: two lines each
+  b.lister.settings.columns = 1;  // a row of 40 characters: two lines each
   AddFiles(b, 30);
   b.con.QueueKey(27);  // Esc at the first stop ends the run there
   PrintHeader(b.lister);
   EXPECT_THROW(RenderListing(b.lister), ProgramExit);
   std::string screen;
   for (int row = 1; row <= 25; ++row) screen += b.con.RowText(row) + "\n";
-  EXPECT_NE(screen.find(" Volume (C:)"), std::string::npos) << screen;
+  // The line end after the key has scrolled the first (empty) line away.
+  EXPECT_EQ(b.con.RowText(1).substr(0, 12), " Volume (C:)") << screen;
   EXPECT_NE(screen.find(kPrompt), std::string::npos) << screen;
   // Four header lines and ten rows of two lines: 24 lines, then the prompt.
   EXPECT_EQ(Count(b.Text(), "\r\n") - 1, 4u + 10u) << b.Text();

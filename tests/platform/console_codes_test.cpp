@@ -52,7 +52,9 @@ TEST(Cp437, AsciiStandInsArePrintableAsciiAndKeepTheirMeaning) {
     std::string_view c = Cp437Ascii(static_cast<std::uint8_t>(b));
     ASSERT_EQ(c.size(), 1u) << b;
     EXPECT_TRUE(c[0] >= 32 && c[0] < 127) << b;
-    if (b >= 32 && b < 127) EXPECT_EQ(c[0], static_cast<char>(b)) << b;
+    if (b >= 32 && b < 127) {
+      EXPECT_EQ(c[0], static_cast<char>(b)) << b;
+    }
   }
   const struct {
     std::uint8_t byte;
