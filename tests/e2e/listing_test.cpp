@@ -244,7 +244,7 @@ TEST_F(Listing, PageStopsInAPipeOnlyWithTheLetterP) {
       {{"/-B"}, "", 0, "", true},
       {{"/1", "/P"}, " ", 0, stop, true},
       {{"/1", "/P"}, "\x1b", 0, stop, false},   // Esc ends the run
-      {{"/1", "/P"}, "", 255, stop + "^C\n", false},
+      {{"/1", "/P"}, "", 255, "   " + kPrompt + "^C\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back() + " input " + c.input);

@@ -78,7 +78,7 @@ TEST_F(RedirectTerminal, FilePipeAndTerminalShowTheSameListing) {
   const std::string file = ReadFile(tmp.path() / "file.txt");
   EXPECT_EQ(Comparable(ReadFile(tmp.path() / "pipe.txt")), Comparable(file));
   EXPECT_EQ(file.find('\x1b'), std::string::npos) << file;
-  EXPECT_NE(file.find(" in 13 files,"), std::string::npos) << file;
+  EXPECT_NE(file.find(" in 14 files,"), std::string::npos) << file;  // with . and ..
   // The screen holds the terminal's run alone: the two redirected runs drew
   // nothing on it.
   EXPECT_EQ(Comparable(screen), Comparable(file)) << screen << "----\n" << file;
@@ -102,7 +102,7 @@ TEST_F(RedirectTerminal, PageStopsOnlyWithPAndOnTheTerminal) {
   const std::string plain = ReadFile(tmp.path() / "plain.txt");
   EXPECT_EQ(plain.find("^C"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("Press any key"), std::string::npos) << plain;
-  EXPECT_NE(plain.find(" in 100 files,"), std::string::npos) << plain;
+  EXPECT_NE(plain.find(" in 102 files,"), std::string::npos) << plain;  // with . and ..
 
   ASSERT_TRUE(term.WaitForText("w", "Press any key to continue")) << term.Capture("w");
   ASSERT_TRUE(term.Keys("w", "Space"));
