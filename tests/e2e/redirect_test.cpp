@@ -60,7 +60,8 @@ class RedirectTerminal : public ::testing::Test {
   testsupport::Tmux term{"pelm-redirect"};
 };
 
-// The same folder in a file, in a pipe and on the terminal.
+// The same folder in a file, in a pipe and on the terminal; the tools'
+// usage in a file and a pipe too.
 TEST_F(RedirectTerminal, FilePipeAndTerminalShowTheSameListing) {
   const fs::path work = tmp.path() / "work";
   fs::create_directories(work / "sub");
@@ -70,6 +71,8 @@ TEST_F(RedirectTerminal, FilePipeAndTerminalShowTheSameListing) {
   const fs::path script = tmp.Write(
       "run.sh", "cd '" + work.string() + "' || exit 1\nexport TERM=xterm-256color\n"
                 "unset NO_COLOR PELMORA_DRIVES PELM COLUMNS LINES\n" +
+                    "'" + PELMORA_HUESMITH_EXE + "' /? > '" + (tmp.path() / "huesmith.txt").string() + "'\n'" +
+                    PELMORA_SHELLFIX_EXE + "' /? | cat > '" + (tmp.path() / "shellfix.txt").string() + "'\n" +
                     pelm + " > '" + (tmp.path() / "file.txt").string() + "'\n" + pelm + " | cat > '" +
                     (tmp.path() / "pipe.txt").string() + "'\n" + pelm + "\necho $? > rc\nsleep 120\n");
   ASSERT_TRUE(term.Start("w", script));
@@ -79,7 +82,9 @@ TEST_F(RedirectTerminal, FilePipeAndTerminalShowTheSameListing) {
   EXPECT_EQ(Comparable(ReadFile(tmp.path() / "pipe.txt")), Comparable(file));
   EXPECT_EQ(file.find('\x1b'), std::string::npos) << file;
   EXPECT_NE(file.find(" in 14 files,"), std::string::npos) << file;  // with . and ..
-  // The screen holds the terminal's run alone: the two redirected runs drew
+  EXPECT_NE(ReadFile(tmp.path() / "huesmith.txt").find("Usage:  HUESMITH"), std::string::npos);
+  EXPECT_NE(ReadFile(tmp.path() / "shellfix.txt").find("Usage:  SHELLFIX"), std::string::npos);
+  // The screen holds the terminal's run alone: the redirected runs drew
   // nothing on it.
   EXPECT_EQ(Comparable(screen), Comparable(file)) << screen << "----\n" << file;
 }
