@@ -40,6 +40,14 @@ int ScreenRows(const ToolContext& t) { return t.con.RowsMinus1() + 1; }
 
 // --- Start-up, banner, fatal errors.
 
+void InitShared(ToolContext& t) {
+  // The tools need an 80286 or later; every processor this host runs on
+  // qualifies, so there is nothing to refuse here. Their text goes to
+  // standard output when that is a pipe or a file, not to the terminal
+  // behind it (the full-screen editor still draws there).
+  if (t.con.OutputRedirected()) t.con.UseStandardOutput();
+}
+
 void ShowBanner(ToolContext& t, std::string_view title) {
   t.con.SetForeground(15);
   Text line(title);
@@ -56,6 +64,7 @@ void FatalError(ToolContext& t, std::string_view message) {
   t.con.EndFullScreen();
   std::uint8_t mode = t.con.VideoMode();
   if (mode != 3 && mode != 7) t.con.SetVideoMode(3);
+  StreamScope error(t.con, Stream::Error);
   t.con.Highlight();
   t.con.Write("Error:  ");
   t.con.RestoreNormal();

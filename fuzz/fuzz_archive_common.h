@@ -24,7 +24,7 @@ inline void FuzzOneArchive(const char* fileName, const std::uint8_t* data, std::
   s.mono = (options & 64) != 0;
   if (options & 128) s.sortOrder = static_cast<SortOrder>(1 + (options >> 1) % 6);
   if (s.archiveComments) run.lister->descriptions.created = true;
-  run.lister->layout = MakeLayout(s);
+  run.lister->layout = MakeLayout(*run.lister);
 
   run.AddFile(fileName, data, size);
   FileEntry archive;

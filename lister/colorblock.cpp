@@ -18,7 +18,11 @@ struct Delivered {
   std::uint8_t color;
 };
 
-// Entries 1 to 37; 38 to 60 are empty and light grey.
+// Entries 1 to 50, in the colours of their families: 1 to 37 from DOS
+// days, 38 to 50 for the files common on the host today (archives brown,
+// sources green, documents cyan, pictures magenta). 51 to 60 are empty and
+// light grey, free for the user; a name without an extension takes the
+// first of them.
 constexpr Delivered kDeliveredEntries[] = {
     {"EXE", 12}, {"COM", 12}, {"SYS", 14}, {"BAT", 13}, {"BTM", 13}, {"TXT", 3},
     {"DOC", 3},  {"ZIP", 6},  {"ARJ", 6},  {"LZH", 6},  {"PAS", 2},  {"C", 2},
@@ -27,9 +31,12 @@ constexpr Delivered kDeliveredEntries[] = {
     {"WPG", 5},  {"QWB", 5},  {"WRI", 3},  {"NFO", 3},  {"INF", 3},  {"DIZ", 3},
     {"ME", 3},   {"LHA", 3},  {"ARC", 6},  {"ZOO", 6},  {"PAK", 6},  {"ICE", 6},
     {"SQZ", 6},
+    {"GZ", 6},   {"XZ", 6},   {"7Z", 6},   {"TGZ", 6},  {"DEB", 6},  {"JAR", 6},
+    {"PY", 2},   {"SH", 2},   {"H", 2},    {"JS", 2},   {"MD", 3},   {"PDF", 3},
+    {"PNG", 5},
 };
 constexpr std::size_t kDeliveredCount = sizeof(kDeliveredEntries) / sizeof(kDeliveredEntries[0]);
-static_assert(kDeliveredCount == 37);
+static_assert(kDeliveredCount == 50);
 
 // The delivered block with every marker byte XORed with `veil`. Only ever
 // evaluated at compile time.

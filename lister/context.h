@@ -29,6 +29,7 @@ struct Settings {
   bool showAttributes = false;   // /T
   bool showHidden = false;       // /H
   bool pageStops = true;         // /P
+  bool pageStopsAsked = false;   // the letter P itself turned page stops on
   bool mono = false;             // /M
   bool lowerCase = true;         // /L, /C
   bool justify = true;           // /J
@@ -68,10 +69,13 @@ struct Layout {
   };
   Kind kind = Kind::Grid;
   int columns = 4;        // Settings.columns
-  int perRow = 4;         // cells per row: 3 for 4 columns with /T, 6 for 7 with /T
+  int fullRow = 4;        // cells a whole row holds: 3 for 4 columns with /T, 6 for 7 with /T
+  int perRow = 4;         // cells per row shown: fullRow, or as many as fit a narrower screen
   std::string separator;  // between the cells of a grid row
   /// One entry a line: bare names or full paths.
   bool Lines() const { return kind == Kind::Bare || kind == Kind::FullPaths; }
+  /// Fewer cells a row than a whole row holds, for a narrow screen.
+  bool Narrowed() const { return perRow < fullRow; }
 };
 
 /// Run-time state shared by the driver, renderer, paging, archive pass and
@@ -81,6 +85,11 @@ struct ListingState {
   bool archiveMode = false;
   std::uint32_t entryCounter = 0;
   std::int16_t pageReserve = 4;
+  // Page stops count screen lines: the console's wrapped rows at the last
+  // stop and at the last row end, and the most lines a row has taken.
+  std::uint64_t wrapMark = 0;
+  std::uint64_t rowWrapMark = 0;
+  std::int64_t tallestRow = 1;
   std::int64_t totalBytes = 0;
   std::int64_t allocatedBytes = 0;
   std::uint32_t clusterSize = 0;

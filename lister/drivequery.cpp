@@ -91,9 +91,14 @@ void QueryDriveSpace(Lister& lister) {
   state.freeBytes = dos.DiskFree(drive);
   bool ignored = false;
   while (state.freeBytes < 0 && !ignored) {
-    con.WriteLine();
-    con.Write(DosErrorText(dos) + " (drive " + std::string(1, letter) + ")");
-    con.WriteLine();
+    {
+      // The error and the question stay out of redirected output.
+      StreamScope error(con, Stream::Error);
+      con.WriteLine();
+      con.Write(DosErrorText(dos) + " (drive " + std::string(1, letter) + ")");
+      con.WriteLine();
+    }
+    StreamScope question(con, Stream::Question);
     WritePrompt(con);
     for (;;) {
       const std::uint8_t key = con.GetKey();

@@ -213,7 +213,7 @@ std::vector<FileEntry> Run::List(const Listing& listing, bool below) {
   if (below && l_.table.entryCount == 0) return folders;
   SortTable(l_);
   if (s.autoColumns) AutoColumns(l_);
-  l_.layout = MakeLayout(s);
+  l_.layout = MakeLayout(l_);
 
   if (first_) {
     PrintHeader(l_);
@@ -224,6 +224,7 @@ std::vector<FileEntry> Run::List(const Listing& listing, bool below) {
     StartRows(0);
   }
   rowUnit_ = static_cast<std::uint32_t>(EntryUnitsPerRow(l_.layout));
+  state.rowWrapMark = l_.con.WrappedRows();  // the header's own lines are not a row
 
   if (s.groupDirs) {
     // Directories, then files, flowing on in one grid.
@@ -348,6 +349,10 @@ int RunLister(Lister& lister) {
   Console& con = lister.con;
   Settings& s = lister.settings;
   ListingState& state = lister.state;
+
+  // Output to a pipe or a file gets all the text from the start, the help
+  // screen included.
+  if (con.OutputRedirected()) con.UseStandardOutput();
 
   // A help request anywhere wins over everything, invalid switches included;
   // then a request for the version.

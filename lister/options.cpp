@@ -40,6 +40,7 @@ std::uint8_t AttributeBit(char upper) {
   ShowHelp(lister);
   con.SetForeground(lister.settings.mono ? 15 : 14);
   con.WriteLine();
+  StreamScope error(con, Stream::Error);
   std::string line = "  Invalid option: ";
   line += c;
   con.Write(line);
@@ -152,7 +153,10 @@ void SwitchWord(Lister& lister, const Word& word) {
       case 'W':
         s.columns = WideScreen(lister) ? 8 : 5;
         break;
-      case 'P': s.pageStops = on; break;
+      case 'P':
+        s.pageStops = on;
+        s.pageStopsAsked = on;
+        break;
       case 'T':
         s.showAttributes = on;
         if (on) s.showHidden = true;
@@ -368,4 +372,12 @@ void ParseOptions(Lister& lister) {
   const bool several = pathWords.size() > 1;
   for (const std::string& w : pathWords) s.paths.push_back(CompletePath(lister, w, several));
   s.path = s.paths.front();
+
+  // Output to a pipe or a file is plain text as under /R, and nobody sees
+  // its pages: only the letter P itself asks for stops there, not the
+  // switches that imply them on a screen.
+  if (lister.con.OutputRedirected()) {
+    s.redirect = true;
+    s.pageStops = s.pageStops && s.pageStopsAsked;
+  }
 }

@@ -316,6 +316,26 @@ std::string Separator(const Settings& settings) {
   }
 }
 
+// The width of a grid cell: name, size, date and time, attribute fields
+// (the separator after it not counted).
+int CellWidth(const Settings& settings) {
+  const int columns = settings.columns;
+  const bool t = settings.showAttributes;
+  int width = columns == 6 ? 12 : 13;
+  if (columns <= 3)
+    width += columns == 3 && t ? 7 : 8;
+  else if (columns == 4)
+    width += 5;
+  else if (columns == 7)
+    width += 4;
+  if (columns <= 2) {
+    const bool dateOnly = (t && settings.descriptions) || (columns == 2 && t);
+    width += dateOnly ? 10 : columns == 1 ? 18 : 17;
+  }
+  if (t && (columns <= 4 || columns == 7)) width += columns <= 2 ? 6 : columns <= 4 ? 5 : 4;
+  return width;
+}
+
 void AppendNameField(LineText& out, const Settings& settings, const NameParts& parts) {
   const bool six = settings.columns == 6;
   if (settings.justify) {
@@ -613,10 +633,11 @@ void Renderer::MemberColumns(std::int32_t index) {
 
 void RenderListing(Lister& lister) { Renderer(lister).Run(); }
 
-Layout MakeLayout(const Settings& settings) {
+Layout MakeLayout(const Settings& settings, int screenColumns) {
   Layout layout;
   layout.columns = settings.columns < 1 ? 1 : settings.columns;
-  layout.perRow = EntriesPerRow(settings);
+  layout.fullRow = EntriesPerRow(settings);
+  layout.perRow = layout.fullRow;
   if (settings.summaryOnly) {
     layout.kind = Layout::Kind::SummaryOnly;
   } else if (settings.fullPaths || (settings.bare && settings.subdirs)) {
@@ -627,9 +648,20 @@ Layout MakeLayout(const Settings& settings) {
   } else {
     layout.kind = Layout::Kind::Grid;
     layout.separator = Separator(settings);
+    // On a screen too narrow for a whole row, as many of the same cells
+    // as fit (at least one): a row of n cells is n cells and n - 1
+    // separators wide.
+    if (layout.perRow > 1) {
+      const int cell = CellWidth(settings);
+      const auto separator = static_cast<int>(layout.separator.size());
+      if (layout.perRow * cell + (layout.perRow - 1) * separator > screenColumns)
+        layout.perRow = std::clamp((screenColumns + separator) / (cell + separator), 1, layout.perRow);
+    }
   }
   return layout;
 }
+
+Layout MakeLayout(const Lister& lister) { return MakeLayout(lister.settings, lister.con.Columns()); }
 
 int EntriesPerRow(const Settings& settings) {
   if (settings.showAttributes && settings.columns == 4) return 3;

@@ -9,8 +9,10 @@
 
 /// Writes the table's entries taken by the current pass, in lister.layout.
 void RenderListing(Lister& lister);
-/// The layout the settings ask for.
-Layout MakeLayout(const Settings& settings);
+/// The layout the settings ask for on a screen of `screenColumns`.
+Layout MakeLayout(const Settings& settings, int screenColumns);
+/// The same on the lister's own screen.
+Layout MakeLayout(const Lister& lister);
 
 /// Decimal text with a ',' every three digits from the end ("1,234,567").
 std::string ThousandsText(std::int64_t value);

@@ -115,7 +115,10 @@ void PrintSummary(Lister& lister) {
 
   const std::uint8_t c = settings.mono ? 15 : 14;
   const std::int64_t n = state.listedTotal;
-  const std::int64_t columns = settings.columns < 1 ? 1 : settings.columns;
+  // On a screen too narrow for the layout a row holds fewer entries, and
+  // the last row is open when the count is not a multiple of those.
+  const Layout& layout = lister.layout;
+  const std::int64_t columns = layout.Narrowed() ? layout.perRow : layout.columns;
   con.SetForeground(c);
   // The last listing's last row, when it was not full, is closed.
   if (settings.summaryOnly || state.listingEntries % columns != 0) con.WriteLine();

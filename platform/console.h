@@ -12,6 +12,13 @@
 #include <cstdint>
 #include <string_view>
 
+/// What a text written to the console is: part of the program's output, a
+/// question to the user (a prompt and the key it echoes), or an error line
+/// that ends the run. Only where standard output is not the screen do they
+/// part: questions then go to the terminal (standard error without one) and
+/// errors to standard error, so that the output holds the output alone.
+enum class Stream : std::uint8_t { Output, Question, Error };
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -74,6 +81,16 @@ class Console {
   /// cursor moves do not reach it.
   virtual void UseStandardOutput() = 0;
   virtual bool UsingStandardOutput() const = 0;
+  /// True when standard output is not the screen but a pipe or a file: the
+  /// programs then write their text there, as plain text.
+  virtual bool OutputRedirected() const = 0;
+  /// The kind of the text written from now on (Output at start).
+  virtual void Direct(Stream stream) = 0;
+  virtual Stream Directed() const = 0;
+  /// Screen rows that text ran onto beyond the right edge since the start:
+  /// a line of more characters than the screen is wide takes more than one
+  /// row. Counted for output text alone, wherever it goes.
+  virtual std::uint64_t WrappedRows() const = 0;
 
   // --- Screen cells (the full-screen tools' screen memory).
   /// Enters full-screen use: the terminal shows the virtual screen on its
@@ -93,4 +110,19 @@ class Console {
   /// A line for the user kept apart from the program's output and screen
   /// (the host's standard error), such as a hint on how a word was read.
   virtual void WriteNotice(std::string_view line) = 0;
+};
+
+/// Directs the console to a stream for the life of the object, then back.
+class StreamScope {
+ public:
+  StreamScope(Console& console, Stream stream) : console_(console), previous_(console.Directed()) {
+    console_.Direct(stream);
+  }
+  ~StreamScope() { console_.Direct(previous_); }
+  StreamScope(const StreamScope&) = delete;
+  StreamScope& operator=(const StreamScope&) = delete;
+
+ private:
+  Console& console_;
+  Stream previous_;
 };

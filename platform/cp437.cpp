@@ -123,6 +123,42 @@ constexpr std::array<std::uint8_t, 256> MakeCaseTable(bool upper) {
 
 constexpr std::array<std::uint8_t, 256> kUpper = MakeCaseTable(true);
 constexpr std::array<std::uint8_t, 256> kLower = MakeCaseTable(false);
+// ASCII stand-ins for the glyphs outside ASCII, 16 a line: for the control
+// bytes 00-1F, then for 80-FF. Letters lose their accents, frames become
+// '+', '-', '|' and '=', shades and blocks '#', the rest the nearest sign or
+// '?'. 7F (the house) is '^'.
+constexpr char kAsciiLow[] =
+    " oo*****#o#*****"  // 00
+    "><|!PS-|^v><L-^v"  // 10
+    ;
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"  // 80
+    "E??ooouuyOUcLYPf"  // 90
+    "aiounNao?--?\?!<>"  // A0
+    "###|++++++|+++++"  // B0
+    "++++-++++++++=++"  // C0
+    "+++++++++++#####"  // D0
+    "asGpSsutF??dfe??"  // E0
+    "=?><?\?/~o..?n2# "  // F0
+    ;
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);
+
+constexpr std::array<char, 256> MakeAscii() {
+  std::array<char, 256> table{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    if (i < 32)
+      table[i] = kAsciiLow[i];
+    else if (i == 127)
+      table[i] = '^';
+    else if (i < 128)
+      table[i] = static_cast<char>(i);
+    else
+      table[i] = kAsciiHigh[i - 128];
+  }
+  return table;
+}
+
+constexpr std::array<char, 256> kAscii = MakeAscii();
 
 }  // namespace
 
@@ -132,6 +168,8 @@ std::string_view Cp437Glyph(std::uint8_t byte) {
   const Utf8Glyph& g = kGlyphs[byte];
   return {g.bytes.data(), g.length};
 }
+
+std::string_view Cp437Ascii(std::uint8_t byte) { return {&kAscii[byte], 1}; }
 
 void AppendCp437Glyphs(std::string& out, std::string_view text) {
   for (char c : text) {

@@ -12,6 +12,9 @@
 char32_t Cp437CodePoint(std::uint8_t byte);
 /// The same glyph in UTF-8 (1 to 3 bytes).
 std::string_view Cp437Glyph(std::uint8_t byte);
+/// The glyph's ASCII stand-in, for terminals whose code set is not UTF-8:
+/// one printable ASCII character (a byte from 32 to 126 stands for itself).
+std::string_view Cp437Ascii(std::uint8_t byte);
 /// Appends the glyph of every byte of `text` to `out`.
 void AppendCp437Glyphs(std::string& out, std::string_view text);
 /// The glyphs of every byte of `text`.

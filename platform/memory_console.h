@@ -38,6 +38,11 @@ class MemoryConsole : public ScreenConsole {
   std::string RowText(int row) const;
   /// What reached standard output after UseStandardOutput, as CP437 bytes.
   const std::string& StandardOutput() const;
+  /// Acts as if standard output were a pipe or a file, with a terminal to
+  /// ask questions on (`terminal`) or none (questions go to standard error).
+  void RedirectOutput(bool terminal) { SetRedirection(true, terminal); }
+  /// What reached standard error, as CP437 bytes.
+  const std::string& StandardError() const { return stderrText_; }
   /// Every character written through Write/WriteLine, in order, whether it
   /// went to the screen or to standard output: the "teletype" view.
   const std::string& Transcript() const;
@@ -68,6 +73,7 @@ class MemoryConsole : public ScreenConsole {
   void DropTypeAhead() override;
   void Written(std::string_view text, std::uint8_t attr) override;
   void ShowStandardOutput(std::string_view bytes) override;
+  void ShowStandardError(std::string_view bytes) override { stderrText_ += bytes; }
   void ShowBell() override;
 
  private:
@@ -78,7 +84,7 @@ class MemoryConsole : public ScreenConsole {
   void Queue(std::string_view codes, bool typeAhead);
 
   std::deque<QueuedCode> keys_;
-  std::string stdoutText_, transcript_, notices_;
+  std::string stdoutText_, stderrText_, transcript_, notices_;
   std::vector<std::uint8_t> transcriptAttrs_;
   std::vector<int> tones_;
   int cursorStart_ = 6, cursorEnd_ = 7;

@@ -1,6 +1,7 @@
 #include "platform/posix_console.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,9 +10,11 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -203,6 +206,35 @@ int EnvNumber(const char* name) {
   return static_cast<int>(n);
 }
 
+// True when the locale's character set is UTF-8. The process's own locale
+// is left as it was. A locale the system does not have is judged by its
+// name.
+bool Utf8Locale() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  } else {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* v = std::getenv(var);
+      if (v && *v) {
+        name = v;
+        break;
+      }
+    }
+    if (name) {
+      std::string lower(name);
+      for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      utf8 = lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+    }
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
 }  // namespace
 
 PosixConsoleSetup DetectPosixConsole() {
@@ -233,6 +265,9 @@ PosixConsoleSetup DetectPosixConsole() {
   } else {
     if (fd >= 0) close(fd);
   }
+  s.outputRedirected = !isatty(STDOUT_FILENO);
+  if (s.outputRedirected) s.columns = 80;  // the terminal's width means nothing to a file
+  s.asciiOnly = !Utf8Locale();
   if (int c = EnvNumber("COLUMNS")) s.columns = c;
   if (int r = EnvNumber("LINES")) s.rows = r;
   if (const char* nc = std::getenv("NO_COLOR"); nc && *nc) s.colours = ColourDepth::None;
@@ -249,6 +284,7 @@ PosixConsole::PosixConsole(PosixConsoleSetup setup)
   termY_ = Rows();
   shown_.assign(static_cast<std::size_t>(Columns()) * static_cast<std::size_t>(Rows()), -1);
   screenOut_.reserve(kOutputChunk);
+  SetRedirection(setup_.outputRedirected, setup_.terminal);
   if (!setup_.takeOverTerminal || g_console != nullptr) return;
   g_console = this;
   TerminalGuard& g = g_guard;
@@ -301,6 +337,8 @@ void PosixConsole::Restore() {
   stdoutCr_ = false;
   FlushScreenBuffer();
   FlushStdoutBuffer();
+  if (stderrCr_) WriteAll(setup_.stderrFd, "\r", 1);
+  stderrCr_ = false;
   if (g_console == this) {
     if (g_guard.haveModes) tcsetattr(setup_.keyFd, TCSANOW, &g_guard.original);
     g_guard.active = 0;
@@ -316,7 +354,11 @@ void PosixConsole::Emit(std::string_view bytes) {
   if (screenOut_.size() >= kOutputChunk) FlushScreenBuffer();
 }
 
-void PosixConsole::EmitGlyph(std::uint8_t ch) { Emit(Cp437Glyph(ch)); }
+std::string_view PosixConsole::Glyph(std::uint8_t ch) const {
+  return setup_.asciiOnly ? Cp437Ascii(ch) : Cp437Glyph(ch);
+}
+
+void PosixConsole::EmitGlyph(std::uint8_t ch) { Emit(Glyph(ch)); }
 
 void PosixConsole::EmitNumber(const char* prefix, int n, char suffix) {
   char buf[24];
@@ -368,12 +410,13 @@ std::size_t PrintableRun(std::string_view text) {
 }  // namespace
 
 // Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
-// A 13 is held back until the next byte shows whether it ends a line.
-void PosixConsole::Plain(std::string_view bytes, std::string& out) {
+// A 13 is held back (`heldCr`) until the next byte shows whether it ends a
+// line.
+void PosixConsole::Plain(std::string_view bytes, std::string& out, bool& heldCr) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     auto b = static_cast<std::uint8_t>(c);
-    if (b >= 32 && b < 127 && !stdoutCr_) {
+    if (b >= 32 && b < 127 && !heldCr) {
       // A run of printable ASCII is its own glyphs: copied as it stands.
       const std::size_t end = i + 1 + PrintableRun(bytes.substr(i + 1));
       out.append(bytes.data() + i, end - i);
@@ -381,25 +424,29 @@ void PosixConsole::Plain(std::string_view bytes, std::string& out) {
       continue;
     }
     if (b == 13) {
-      if (stdoutCr_) out += '\r';
-      stdoutCr_ = true;
+      if (heldCr) out += '\r';
+      heldCr = true;
       continue;
     }
     if (b == 10) {
-      stdoutCr_ = false;
+      heldCr = false;
       out += '\n';
       continue;
     }
-    if (stdoutCr_) {
+    if (heldCr) {
       out += '\r';
-      stdoutCr_ = false;
+      heldCr = false;
     }
     if (b == 7 || b == 8)
       out += c;
     else
-      out += Cp437Glyph(b);
+      out += Glyph(b);
   }
-  if (out.size() >= kOutputChunk) FlushStdoutBuffer();
+}
+
+void PosixConsole::PlainToStdout(std::string_view bytes) {
+  Plain(bytes, stdoutOut_, stdoutCr_);
+  if (stdoutOut_.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 
 // Host text in plain output: its UTF-8 as it stands (the console already
@@ -426,7 +473,17 @@ void PosixConsole::UseStandardOutput() {
   ScreenConsole::UseStandardOutput();
 }
 
-void PosixConsole::ShowStandardOutput(std::string_view bytes) { Plain(bytes, stdoutOut_); }
+void PosixConsole::ShowStandardOutput(std::string_view bytes) { PlainToStdout(bytes); }
+
+// Written at once, after everything standard output holds so far, so that
+// the two joined read in the order a screen would show them. A failure to
+// write here is not the output's: it leaves the exit code alone.
+void PosixConsole::ShowStandardError(std::string_view bytes) {
+  FlushStdoutBuffer();
+  std::string out;
+  Plain(bytes, out, stderrCr_);
+  if (!out.empty()) WriteAll(setup_.stderrFd, out.data(), out.size());
+}
 
 void PosixConsole::ShowHostStandardOutput(std::string_view text, std::string_view /*cells*/) {
   PlainHost(text, stdoutOut_);
@@ -468,7 +525,7 @@ void PosixConsole::UseAttribute(std::uint8_t attr) {
 void PosixConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) {
   if (!setup_.terminal) {
     char c = static_cast<char>(ch);
-    Plain(std::string_view(&c, 1), stdoutOut_);
+    PlainToStdout(std::string_view(&c, 1));
     return;
   }
   if (InFullScreen()) return;
@@ -501,13 +558,13 @@ void PosixConsole::ShowWrap(bool scrolled) {
 }
 
 void PosixConsole::ShowCarriageReturn() {
-  if (!setup_.terminal) Plain("\r", stdoutOut_);
+  if (!setup_.terminal) PlainToStdout("\r");
   // On the terminal the cursor is moved when something needs it there.
 }
 
 void PosixConsole::ShowLineFeed(bool scrolled) {
   if (!setup_.terminal) {
-    Plain("\n", stdoutOut_);
+    PlainToStdout("\n");
     return;
   }
   if (InFullScreen()) return;
@@ -522,12 +579,12 @@ void PosixConsole::ShowLineFeed(bool scrolled) {
 }
 
 void PosixConsole::ShowBackspace() {
-  if (!setup_.terminal) Plain("\b", stdoutOut_);
+  if (!setup_.terminal) PlainToStdout("\b");
 }
 
 void PosixConsole::ShowBell() {
   if (!setup_.terminal)
-    Plain("\a", stdoutOut_);
+    PlainToStdout("\a");
   else
     Emit("\a");
 }

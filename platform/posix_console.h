@@ -13,7 +13,10 @@
 //
 // Without a terminal, or after UseStandardOutput, text goes to standard
 // output plainly: glyphs in UTF-8, no colour, no cursor movement, a DOS line
-// end (13 10) as one line feed. Keys then come from standard input as raw
+// end (13 10) as one line feed. When standard output is not a terminal,
+// questions go to the terminal and errors to standard error (see Stream).
+// Under a code set other than UTF-8 every glyph outside ASCII is written as
+// an ASCII stand-in (Cp437Ascii). Keys then come from standard input as raw
 // bytes, each one when the program waits for a key (KeyWaiting never sees
 // them); at the end of the input a key read acts as Ctrl-Break. Host text
 // (WriteHostText) goes out as the UTF-8 it is, on the terminal and in plain
@@ -38,7 +41,10 @@ struct PosixConsoleSetup {
   int keyFd = 0;          // where keys come from
   int stdoutFd = 1;       // standard output, for UseStandardOutput
   int noticeFd = 2;       // standard error, for WriteNotice
+  int stderrFd = 2;       // standard error, for questions and errors while redirected
   bool terminal = false;  // the screen is a terminal (else plain text)
+  bool outputRedirected = false;  // standard output is a pipe or a file, not the screen
+  bool asciiOnly = false;  // the code set is not UTF-8: glyphs as ASCII stand-ins
   bool ownFds = false;    // screenFd/keyFd were opened for the console and are closed by it
   int columns = 80, rows = 25;
   ColourDepth colours = ColourDepth::Sixteen;
@@ -56,8 +62,9 @@ struct PosixConsoleSetup {
 
 /// The setup for this process: the controlling terminal (/dev/tty) when
 /// there is one, its size with COLUMNS and LINES overriding it (80 x 25
-/// without terminal and override), NO_COLOR, and the terminal's description
-/// from terminfo.
+/// without terminal and override; 80 columns when standard output is not
+/// a terminal), whether standard output is one, NO_COLOR, the locale's code
+/// set, and the terminal's description from terminfo.
 PosixConsoleSetup DetectPosixConsole();
 
 class PosixConsole : public ScreenConsole {
@@ -95,6 +102,7 @@ class PosixConsole : public ScreenConsole {
   void CheckBreak() override;
   void ShowStandardOutput(std::string_view bytes) override;
   void ShowHostStandardOutput(std::string_view text, std::string_view cells) override;
+  void ShowStandardError(std::string_view bytes) override;
   void ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) override;
   void ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) override;
   void ShowWrap(bool scrolled) override;
@@ -113,8 +121,10 @@ class PosixConsole : public ScreenConsole {
   void EmitNumber(const char* prefix, int n, char suffix);
   void MoveTo(int column, int row);
   void UseAttribute(std::uint8_t attr);
-  void Plain(std::string_view bytes, std::string& out);
   void PlainHost(std::string_view text, std::string& out);
+  std::string_view Glyph(std::uint8_t ch) const;
+  void Plain(std::string_view bytes, std::string& out, bool& heldCr);
+  void PlainToStdout(std::string_view bytes);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();
   void Send(int fd, const std::string& bytes);
@@ -125,7 +135,7 @@ class PosixConsole : public ScreenConsole {
 
   PosixConsoleSetup setup_;
   std::string screenOut_, stdoutOut_;
-  bool stdoutCr_ = false;  // a 13 held back in plain text
+  bool stdoutCr_ = false, stderrCr_ = false;  // a 13 held back in plain text
   // Where the terminal's cursor stands, in screen positions; termX_ past
   // the last column while the terminal holds a deferred wrap.
   int termX_ = 1, termY_ = 1;

@@ -23,11 +23,47 @@ void ScreenConsole::Write(std::string_view text) {
   CheckBreak();
   if (text.empty()) return;
   Written(text, attribute_);
-  if (stdout_) {
-    ShowStandardOutput(text);
-    return;
+  switch (RouteNow()) {
+    case Route::Screen:
+      if (stream_ == Stream::Output) CountWraps(text);
+      for (char c : text) Put(static_cast<std::uint8_t>(c));
+      return;
+    case Route::StandardOutput:
+      if (stream_ == Stream::Output) CountWraps(text);
+      ShowStandardOutput(text);
+      return;
+    case Route::StandardError:
+      ShowStandardError(text);
+      return;
   }
-  for (char c : text) Put(static_cast<std::uint8_t>(c));
+}
+
+// The full-screen tools draw on the screen whatever else happens. With
+// standard output redirected, questions and errors stay out of it.
+ScreenConsole::Route ScreenConsole::RouteNow() const {
+  if (fullScreen_) return Route::Screen;
+  if (redirected_ && stream_ != Stream::Output)
+    return stream_ == Stream::Question && questionsOnScreen_ ? Route::Screen : Route::StandardError;
+  return stdout_ ? Route::StandardOutput : Route::Screen;
+}
+
+// A character that would stand past the last column starts another screen
+// row. A line exactly as wide as the screen takes one row: the wrap that
+// follows its last character is not counted unless more text follows.
+void ScreenConsole::CountWraps(std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '\r': textColumn_ = 0; break;
+      case '\n': case '\a': break;
+      case '\b': if (textColumn_ > 0) --textColumn_; break;
+      default:
+        if (textColumn_ >= columns_) {
+          ++wrappedRows_;
+          textColumn_ = 0;
+        }
+        ++textColumn_;
+    }
+  }
 }
 
 void ScreenConsole::WriteHostText(std::string_view text) {
@@ -59,11 +95,19 @@ void ScreenConsole::WriteHostText(std::string_view text) {
     glyphs.push_back(g);
   }
   Written(cells, attribute_);
-  if (stdout_) {
-    ShowHostStandardOutput(shown, cells);
-    return;
+  const Route route = RouteNow();
+  if (stream_ == Stream::Output && route != Route::StandardError) CountWraps(cells);
+  switch (route) {
+    case Route::StandardOutput:
+      ShowHostStandardOutput(shown, cells);
+      return;
+    case Route::StandardError:
+      ShowStandardError(cells);
+      return;
+    case Route::Screen:
+      for (const Glyph& g : glyphs) PutGlyph(g.bytes, g.cell, g.width);
+      return;
   }
-  for (const Glyph& g : glyphs) PutGlyph(g.bytes, g.cell, g.width);
 }
 
 void ScreenConsole::PutGlyph(std::string_view glyph, std::uint8_t cell, int width) {
@@ -240,6 +284,7 @@ void ScreenConsole::Break() {
     pendingScan_ = -1;
     DropTypeAhead();
     EndFullScreen();  // the "^C" belongs on the user's screen, which stays
+    stream_ = Stream::Question;  // where the user sees it, not in redirected output
     Write("^C\r\n");
   }
   throw ProgramExit{255};

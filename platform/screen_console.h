@@ -43,6 +43,10 @@ class ScreenConsole : public Console {
   int RowsMinus1() const override { return rows_ - 1; }
   void UseStandardOutput() override;
   bool UsingStandardOutput() const override { return stdout_; }
+  bool OutputRedirected() const override { return redirected_; }
+  void Direct(Stream stream) override { stream_ = stream; }
+  Stream Directed() const override { return stream_; }
+  std::uint64_t WrappedRows() const override { return wrappedRows_; }
   void BeginFullScreen() override;
   void EndFullScreen() override;
   void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) override;
@@ -87,6 +91,9 @@ class ScreenConsole : public Console {
   virtual void ShowHostStandardOutput(std::string_view /*text*/, std::string_view cells) {
     ShowStandardOutput(cells);
   }
+  /// Raw CP437 text for standard error: questions and errors while standard
+  /// output is redirected (see SetRedirection).
+  virtual void ShowStandardError(std::string_view bytes) = 0;
   /// A character was put into cell (column, row) by Write; the cursor
   /// has not moved yet.
   virtual void ShowChar(int /*column*/, int /*row*/, std::uint8_t /*ch*/, std::uint8_t /*attr*/) {}
@@ -112,6 +119,14 @@ class ScreenConsole : public Console {
   /// be shown: the full-screen cells or, at the end, the cells from before).
   virtual void ShowFullScreen(bool /*on*/) {}
 
+  /// Standard output is not the screen (`redirected`): questions then go to
+  /// the screen when `questionsOnScreen` (a terminal to ask on), else to
+  /// standard error like the errors. Off at start.
+  void SetRedirection(bool redirected, bool questionsOnScreen) {
+    redirected_ = redirected;
+    questionsOnScreen_ = questionsOnScreen;
+  }
+
   std::uint8_t CharAt(int column, int row) const { return chars_[Index(column, row)]; }
   std::uint8_t AttrAt(int column, int row) const { return attrs_[Index(column, row)]; }
 
@@ -120,6 +135,9 @@ class ScreenConsole : public Console {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column - 1);
   }
+  enum class Route : std::uint8_t { Screen, StandardOutput, StandardError };
+  Route RouteNow() const;
+  void CountWraps(std::string_view text);
   void Put(std::uint8_t ch);
   void PutGlyph(std::string_view glyph, std::uint8_t cell, int width);
   void Advance();  // the cursor one cell on, to the next row after the last column
@@ -132,6 +150,10 @@ class ScreenConsole : public Console {
   std::uint8_t attribute_ = 7, normal_ = 7, mode_ = 3;
   bool stdout_ = false, fullScreen_ = false;
   bool breaking_ = false;
+  bool redirected_ = false, questionsOnScreen_ = false;
+  Stream stream_ = Stream::Output;
+  int textColumn_ = 0;  // characters of output since its last line start
+  std::uint64_t wrappedRows_ = 0;
   int pendingScan_ = -1;  // second byte of an extended key not yet read
 
   // The screen from before full-screen use, given back when it ends.

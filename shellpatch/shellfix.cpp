@@ -136,6 +136,7 @@ Text RenameLister(ToolContext& t, std::string_view path) {
 int RunShellfix(Platform platform) {
   ToolContext t(platform.dos, platform.console);
   Console& con = t.con;
+  InitShared(t);
   ShowBanner(t, "Shellfix 1.0");
   con.WriteLine();
 
@@ -175,10 +176,15 @@ int RunShellfix(Platform platform) {
     Text question("Patching ");
     question += shown;
     question += ":  Are you sure (Y/N)? ";
-    con.Write(question);
-    con.Flush();
-    std::uint8_t key = con.GetKey();
-    con.WriteLine();
+    std::uint8_t key = 0;
+    {
+      // Asked where the user sees it, also when the output is redirected.
+      StreamScope asking(con, Stream::Question);
+      con.Write(question);
+      con.Flush();
+      key = con.GetKey();
+      con.WriteLine();
+    }
     con.WriteLine();
     if (key != 'Y' && key != 'y') {
       con.Flush();

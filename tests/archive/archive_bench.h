@@ -121,7 +121,7 @@ struct Bench {
   /// The lister with the layout its settings ask for, as the driver
   /// chooses it before a listing.
   Lister& Laid() {
-    lister.layout = MakeLayout(lister.settings);
+    lister.layout = MakeLayout(lister);
     return lister;
   }
 

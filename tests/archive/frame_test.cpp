@@ -129,13 +129,16 @@ TEST(ArchiveOpen, CountsTheTitleLineForPageStops) {
     int columns;
     bool attributes;
     std::uint32_t before, after;
+    int screen = 132;  // wide enough for every layout's rows
   };
   const Case cases[] = {
       {4, false, 0, 4}, {4, false, 6, 8}, {4, false, 8, 12}, {4, true, 4, 6},
       {1, false, 5, 6}, {7, true, 1, 6},
+      // On 80 columns a row of the 7-column layout with /T holds 3.
+      {7, true, 1, 3, 80},
   };
   for (const Case& c : cases) {
-    Bench b;
+    Bench b(c.screen);
     b.Load("real/mixed.zip");
     b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
     b.lister.settings.showAttributes = c.attributes;

@@ -106,10 +106,12 @@ TEST_F(Cli, InvalidSwitchExitsWithOne) {
     SCOPED_TRACE(c.message);
     const ProcessResult r = Pelm(c.args, c.env);
     EXPECT_EQ(r.exitCode, 1) << r.err;
+    // The help goes to the output, the error line that ends the run to
+    // standard error.
     const std::vector<std::string> lines = Lines(r.out);
-    ExpectHelp(lines, 6 + std::size(kHelpBody));
+    ExpectHelp(lines, 5 + std::size(kHelpBody));
     EXPECT_EQ(lines[4 + std::size(kHelpBody)], "");
-    EXPECT_EQ(lines[5 + std::size(kHelpBody)], c.message);
+    EXPECT_EQ(r.err, std::string(c.message) + "\n");
   }
 }
 

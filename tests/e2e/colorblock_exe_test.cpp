@@ -25,7 +25,9 @@ std::string DeliveredBytes() {
       {"ARJ", 6},  {"LZH", 6},  {"PAS", 2},  {"C", 2},    {"CPP", 2},  {"ASM", 2}, {"BAS", 2},  {"GIF", 5},
       {"BMP", 5},  {"PCX", 5},  {"JPG", 5},  {"LBM", 5},  {"TGA", 5},  {"TIF", 5}, {"IMG", 5},  {"ICO", 5},
       {"WPG", 5},  {"QWB", 5},  {"WRI", 3},  {"NFO", 3},  {"INF", 3},  {"DIZ", 3}, {"ME", 3},   {"LHA", 3},
-      {"ARC", 6},  {"ZOO", 6},  {"PAK", 6},  {"ICE", 6},  {"SQZ", 6},
+      {"ARC", 6},  {"ZOO", 6},  {"PAK", 6},  {"ICE", 6},  {"SQZ", 6},  {"GZ", 6},  {"XZ", 6},   {"7Z", 6},
+      {"TGZ", 6},  {"DEB", 6},  {"JAR", 6},  {"PY", 2},   {"SH", 2},   {"H", 2},   {"JS", 2},   {"MD", 3},
+      {"PDF", 3},  {"PNG", 5},
   };
   for (const auto& e : entries) {
     std::string ext(e.ext);
@@ -34,7 +36,7 @@ std::string DeliveredBytes() {
     b += ext;
     b += e.color;
   }
-  for (int n = 38; n <= 60; ++n) b += std::string("\x00\x00\x00\x00\x07", 5);
+  for (int n = 51; n <= 60; ++n) b += std::string("\x00\x00\x00\x00\x07", 5);
   return b;
 }
 

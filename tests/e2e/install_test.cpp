@@ -1,7 +1,8 @@
 // Installation: `cmake --install` into a fresh prefix puts the three
-// programs in its bin folder and their manual pages in share/man/man1, the
-// installed programs run from there, the colour editor finds the lister
-// installed beside it, and every page renders without a warning.
+// programs, stripped, in its bin folder and their manual pages in
+// share/man/man1, the installed programs run from there, the colour editor
+// finds the lister installed beside it (its colour table survives the
+// strip), and every page renders without a warning.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -125,9 +126,13 @@ TEST_F(InstallTest, PutsExactlyTheProgramsAndTheirPagesInPlace) {
 
   for (const char* p : kPrograms) {
     EXPECT_EQ(access((Bin() / p).c_str(), X_OK), 0) << p << " is not executable";
-    // The installed program is the one that was built.
-    EXPECT_TRUE(testsupport::ReadFile(Bin() / p) == testsupport::ReadFile(BuiltExecutable(p)))
-        << p << " differs from the built program";
+    // The installed program is the built one stripped: no symbol table and
+    // no debugging data (their section names are gone with them), smaller.
+    const std::string installed = testsupport::ReadFile(Bin() / p);
+    const std::string built = testsupport::ReadFile(BuiltExecutable(p));
+    EXPECT_EQ(installed.find(".symtab"), std::string::npos) << p << " keeps its symbols";
+    EXPECT_EQ(installed.find(".debug_info"), std::string::npos) << p << " keeps its debugging data";
+    EXPECT_LT(installed.size(), built.size()) << p;
   }
 }
 
@@ -190,7 +195,7 @@ TEST_F(InstallTest, InstalledColourEditorFindsTheListerBesideIt) {
   ProcessResult r = RunProcess((Bin() / "huesmith").string(), {}, prefix_->path(),
                                PlainEnvironment(), "\x1b");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out.find("Error:"), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("Error:"), std::string::npos) << r.out << r.err;
   EXPECT_TRUE(testsupport::ReadFile(lister) == before) << "the lister changed without a save";
 }
 

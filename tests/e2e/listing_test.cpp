@@ -1,6 +1,6 @@
 // pelm run as a real process with /R on folders made by the test: layouts,
 // sizes, times, attributes, dot-files, sub-folders, descriptions, the drive
-// prompt and page stops answered through standard input.
+// prompt and page stops in a pipe, answered through standard input.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -198,7 +198,7 @@ TEST_F(Listing, DrivePromptAnsweredFromInput) {
   struct PromptCase {
     std::string drives, path, input;
     int exitCode;
-    std::string expected;  // the start of the output
+    std::string expected;  // standard error: the errors and the questions
   };
   const std::string prompt = "Abort, Retry, Ignore ? ";
   const std::string missing = "E=" + (dir.path() / "missing").string();
@@ -210,31 +210,74 @@ TEST_F(Listing, DrivePromptAnsweredFromInput) {
   };
   for (const PromptCase& c : cases) {
     SCOPED_TRACE(c.path + " " + c.input);
-    ProcessResult r = Run({"/R", "/N", c.path}, c.input, c.drives);
+    ProcessResult r = Run({"/N", c.path}, c.input, c.drives);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(r.out.substr(0, c.expected.size()), c.expected) << r.out;
+    EXPECT_EQ(WithoutCr(r.err), c.expected);
     if (c.exitCode == 1) {
-      EXPECT_EQ(r.out, c.expected);  // Abort: nothing more
+      EXPECT_EQ(r.out, "");  // Abort: nothing listed
     } else {
+      EXPECT_EQ(r.out.find(prompt), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("No files matching E:\\*.*\n"), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("\nUnknown bytes free\n"), std::string::npos) << r.out;
     }
   }
 }
 
-TEST_F(Listing, PageStopsReadKeysFromInput) {
+// Output to a pipe has no page stops unless the letter P asks for them;
+// then the prompt goes to standard error and the key comes from standard
+// input. Joined, the two streams read in a screen's order.
+TEST_F(Listing, PageStopsInAPipeOnlyWithTheLetterP) {
   TempDir many;
   for (int i = 0; i < 30; ++i) many.Write("f" + std::to_string(i) + ".dat", "x");
   const std::string drives = "D=" + many.path().string();
-  ProcessResult go = Run({"/R", "/1", "/N", "D:\\*.*"}, " ", drives);
-  EXPECT_EQ(go.exitCode, 0) << go.err;
-  EXPECT_NE(go.out.find("\n   " + kPrompt + "\n"), std::string::npos) << go.out;
-  EXPECT_NE(go.out.find(" in 30 files,"), std::string::npos) << go.out;
+  const std::string stop = "   " + kPrompt + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    std::string err;
+    bool summary;
+  };
+  const Case cases[] = {
+      {{"/1"}, "", 0, "", true},                 // no key needed, no "^C"
+      {{"/OT"}, "", 0, "", true},                // implies stops on a screen only
+      {{"/-B"}, "", 0, "", true},
+      {{"/1", "/P"}, " ", 0, stop, true},
+      {{"/1", "/P"}, "\x1b", 0, stop, false},   // Esc ends the run
+      {{"/1", "/P"}, "", 255, "   " + kPrompt + "^C\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back() + " input " + c.input);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"/N", "D:\\*.*"});
+    ProcessResult r = Run(args, c.input, drives);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(WithoutCr(r.err), c.err);
+    EXPECT_EQ(r.out.find("Press any key"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" in 30 files,") != std::string::npos, c.summary) << r.out;
+  }
 
-  ProcessResult esc = Run({"/R", "/1", "/N", "D:\\*.*"}, "\x1b", drives);
-  EXPECT_EQ(esc.exitCode, 0) << esc.err;
-  EXPECT_EQ(esc.out.substr(esc.out.size() - kPrompt.size() - 4), "   " + kPrompt + "\n") << esc.out;
-  EXPECT_EQ(esc.out.find("bytes free"), std::string::npos) << esc.out;
+  // Standard error joined to the output: the stop after the 21st row.
+  ProcessResult joined = RunProcess("/bin/sh", {"-c", "exec \"$0\" /1 /P /N 'D:\\*.*' 2>&1", PELMORA_PELM_EXE},
+                                    many.path(), {{"PELMORA_DRIVES", drives}, {"PELM", "\x01unset"},
+                                                  {"COLUMNS", "80"}, {"LINES", "25"}},
+                                    " ");
+  ASSERT_EQ(joined.exitCode, 0) << joined.err;
+  std::vector<std::string> lines;
+  std::string text = WithoutCr(joined.out), line;
+  for (char ch : text) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  // Four header lines, then 21 entries, then the prompt.
+  ASSERT_GT(lines.size(), 26u) << text;
+  EXPECT_EQ(lines[25] + "\n", stop) << text;
+  EXPECT_EQ(lines[24].substr(0, 1), "f") << text;
+  EXPECT_EQ(lines[26].substr(0, 1), "f") << text;
 }
 
 }  // namespace

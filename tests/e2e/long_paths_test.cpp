@@ -139,7 +139,8 @@ TEST(LongPaths, TheToolsChangeTheFileNamedOrNothing) {
     }
     if (c.changed.empty()) {
       EXPECT_EQ(r.exitCode, 1) << r.out;
-      EXPECT_NE(r.out.find("Error:  Path too long: "), std::string::npos) << r.out;
+      // Error lines go to standard error when the output is not a screen.
+      EXPECT_NE(r.err.find("Error:  Path too long: "), std::string::npos) << r.out << r.err;
     } else {
       EXPECT_EQ(r.exitCode, 0) << r.out;
     }

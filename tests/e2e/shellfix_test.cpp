@@ -1,6 +1,7 @@
 // shellfix run as a real process on synthetic command files: the key comes
 // from standard input, drive C: is the test's own folder, and every file is
-// compared whole afterwards.
+// compared whole afterwards. Without a terminal the question and the error
+// lines go to standard error; most cases read both streams joined.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,7 +53,14 @@ std::string AfterBanner(const std::string& out) {
 
 struct Shellfix {
   Shellfix() { env["SHELLFIX"] = "\x01unset"; env["PELMORA_DRIVES"] = "C=" + dir.path().string(); }
+  /// Standard error joined to the output, as on a screen: the question and
+  /// the error lines go there, the rest to the output.
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" 2>&1", PELMORA_SHELLFIX_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProcess("/bin/sh", words, dir.path(), env, input);
+  }
+  ProcessResult RunApart(const std::vector<std::string>& args, const std::string& input = "") {
     return RunProcess(PELMORA_SHELLFIX_EXE, args, dir.path(), env, input);
   }
   fs::path Put(const std::string& name, const std::string& data) { return dir.Write(name, data); }
@@ -114,6 +122,15 @@ TEST(ShellfixRun, PatchAndUndoChangeOneByte) {
     EXPECT_EQ(AfterBanner(r.out), c.tail);
     EXPECT_TRUE(s.Get("command.com") == c.after) << "the file changed otherwise than expected";
   }
+}
+
+TEST(ShellfixRun, QuestionAndErrorsStayOutOfTheOutput) {
+  Shellfix s;
+  s.Put("command.com", CommandFile(40000, {}));
+  ProcessResult r = s.RunApart({}, "y");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(AfterBanner(r.out), "\n");  // the empty line after the answer
+  EXPECT_EQ(r.err, "Patching C:\\COMMAND.COM:  Are you sure (Y/N)? \nError:  Unable to patch C:\\COMMAND.COM\n\n");
 }
 
 TEST(ShellfixRun, AReadOnlyFileIsPatchedAndStaysReadOnly) {

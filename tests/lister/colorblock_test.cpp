@@ -32,7 +32,9 @@ TEST(ColorBlock, DeliveredEntries) {
   };
   const EntryCase cases[] = {{1, "EXE", 12}, {2, "COM", 12},  {3, "SYS", 14}, {4, "BAT", 13}, {6, "TXT", 3},
                              {8, "ZIP", 6},  {12, "C", 2},    {16, "GIF", 5}, {26, "QWB", 5}, {31, "ME", 3},
-                             {32, "LHA", 3}, {37, "SQZ", 6},  {38, "", 7},    {60, "", 7}};
+                             {32, "LHA", 3}, {37, "SQZ", 6},  {38, "GZ", 6},  {41, "TGZ", 6},
+                             {43, "JAR", 6}, {44, "PY", 2},   {46, "H", 2},   {48, "MD", 3},
+                             {49, "PDF", 3}, {50, "PNG", 5},  {51, "", 7},    {60, "", 7}};
   const ColorBlock block = DeliveredColorBlock();
   for (const EntryCase& c : cases) {
     const ExtColor& e = block.entries[c.number - 1];
@@ -45,7 +47,7 @@ TEST(ColorBlock, DeliveredEntries) {
     ASSERT_LE(e.length, 3) << n + 1;
     for (int k = e.length; k < 3; ++k) EXPECT_EQ(e.ext[k], 0) << n + 1;
     EXPECT_EQ(e.color & 0xF0, 0) << n + 1;
-    EXPECT_EQ(e.length == 0, n >= 37) << n + 1;
+    EXPECT_EQ(e.length == 0, n >= 50) << n + 1;
   }
 }
 

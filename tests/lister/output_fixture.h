@@ -48,7 +48,7 @@ struct ListerBench {
   /// The lister with the layout its settings ask for, as the driver
   /// chooses it before a listing.
   Lister& Laid() {
-    lister.layout = MakeLayout(lister.settings);
+    lister.layout = MakeLayout(lister);
     return lister;
   }
 

@@ -6,6 +6,7 @@
 
 #include "lister/paging.h"
 #include "lister/render.h"
+#include "lister/summary.h"
 #include "output_fixture.h"
 
 using outputtest::Count;
@@ -212,6 +213,29 @@ TEST(PageStop, RedirectedPromptStillWaitsForAKey) {
   RenderListing(b.Laid());
   EXPECT_EQ(Count(b.con.StandardOutput(), kPrompt), 1u);
   EXPECT_EQ(b.con.KeysLeft(), 0u);
+}
+
+// On a screen too narrow for its rows every row takes two lines; the stop
+// comes while the header is still on the screen, and not a row earlier
+// than the screen holds.
+TEST(PageStep, RowsThatWrapCountWithEveryLineTheyTake) {
+  ListerBench b(38, 25);
+  b.lister.settings.pageStops = true;
+  b.lister.settings.noDiskSize = true;
+  b.lister.settings.columns = 1;  // a row of 40 characters: two lines each
+  AddFiles(b, 30);
+  b.con.QueueKey(27);  // Esc at the first stop ends the run there
+  PrintHeader(b.lister);
+  EXPECT_THROW(RenderListing(b.Laid()), ProgramExit);
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += b.con.RowText(row) + "\n";
+  // The line end after the key has scrolled the first (empty) line away.
+  EXPECT_EQ(b.con.RowText(1).substr(0, 12), " Volume (C:)") << screen;
+  EXPECT_NE(screen.find(kPrompt), std::string::npos) << screen;
+  // Four header lines and ten rows of two lines: 24 lines, then the prompt.
+  EXPECT_EQ(Count(b.Text(), "\r\n") - 1, 4u + 10u) << b.Text();
+  EXPECT_NE(b.Text().find("f9 "), std::string::npos);
+  EXPECT_EQ(b.Text().find("f10 "), std::string::npos);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void Prepare(ListerBench& b, const SummaryCase& c) {
   b.lister.state.tableFull = c.count >= FileTable::kCapacity;
   b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
   b.lister.settings.summaryOnly = c.summaryOnly;
+  b.Laid();
 }
 
 TEST(Summary, FiguresAsWritten) {
@@ -154,7 +155,7 @@ TEST(Summary, LineEndBeforeItClosesAPartRow) {
     b.lister.state.listedTotal = 1001;
     b.lister.state.listingEntries = c.count;
     b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
-    PrintSummary(b.lister);
+    PrintSummary(b.Laid());
     EXPECT_EQ(b.Text().rfind("\r\n", 0) == 0, c.newLine) << c.count << " in " << c.columns;
   }
   ListerBench bare;

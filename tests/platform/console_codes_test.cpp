@@ -47,6 +47,24 @@ TEST(Cp437, EveryByteIsOnePrintableGlyphAndNoControlByteReachesTheTerminal) {
   EXPECT_EQ(Cp437Glyph(0), " ");  // the empty cell
 }
 
+TEST(Cp437, AsciiStandInsArePrintableAsciiAndKeepTheirMeaning) {
+  for (int b = 0; b < 256; ++b) {
+    std::string_view c = Cp437Ascii(static_cast<std::uint8_t>(b));
+    ASSERT_EQ(c.size(), 1u) << b;
+    EXPECT_TRUE(c[0] >= 32 && c[0] < 127) << b;
+    if (b >= 32 && b < 127) {
+      EXPECT_EQ(c[0], static_cast<char>(b)) << b;
+    }
+  }
+  const struct {
+    std::uint8_t byte;
+    char ascii;
+  } cases[] = {{0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '='}, {0xDA, '+'}, {0xCE, '+'},
+               {0xB0, '#'}, {0xDB, '#'}, {0x82, 'e'}, {0x8E, 'A'}, {0xA4, 'n'}, {0x9A, 'U'},
+               {0xE1, 's'}, {0xAB, '?'}, {0x00, ' '}, {0xFF, ' '}, {0x7F, '^'}, {0x10, '>'}};
+  for (const auto& c : cases) EXPECT_EQ(Cp437Ascii(c.byte)[0], c.ascii) << int(c.byte);
+}
+
 TEST(Cp437, ControlBytesShowTheirScreenGlyphs) {
   const struct {
     std::uint8_t byte;

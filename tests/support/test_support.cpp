@@ -68,15 +68,19 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0)
     throw std::runtime_error("pipe failed");
 
+  // The programs' glyphs follow the locale: they run in a UTF-8 one unless
+  // the test names another.
+  std::map<std::string, std::string> vars = env;
+  vars.emplace("LC_ALL", "C.UTF-8");
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) {
     std::string s(*e);
     auto eq = s.find('=');
     std::string key = s.substr(0, eq);
-    if (env.count(key)) continue;
+    if (vars.count(key)) continue;
     envStrings.push_back(s);
   }
-  for (auto& [k, v] : env)
+  for (auto& [k, v] : vars)
     if (v != "\x01unset") envStrings.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());

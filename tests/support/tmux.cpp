@@ -16,7 +16,9 @@ Tmux::Tmux(const std::string& tag) : socket_(tag + "-" + std::to_string(std::ran
 Tmux::~Tmux() { Command("kill-server"); }
 
 bool Tmux::Start(const std::string& window, const std::filesystem::path& script) {
-  return Command("new-session -d -x 80 -y 25 -s " + window + " 'sh " + script.string() + "'") == 0;
+  // A UTF-8 locale for the programs unless the script sets another.
+  return Command("new-session -d -x 80 -y 25 -s " + window + " 'LC_ALL=C.UTF-8 sh " + script.string() +
+                 "'") == 0;
 }
 
 bool Tmux::Keys(const std::string& window, const std::string& keys) {

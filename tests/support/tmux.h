@@ -15,7 +15,8 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  /// Starts `script` (a shell script file) in an 80 x 25 window.
+  /// Starts `script` (a shell script file) in an 80 x 25 window, in a
+  /// UTF-8 locale (LC_ALL) unless the script sets another.
   bool Start(const std::string& window, const std::filesystem::path& script);
   bool Keys(const std::string& window, const std::string& keys);
   /// The window's text; with `escapes` its colours as SGR sequences too;
