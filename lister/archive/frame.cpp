@@ -1,10 +1,15 @@
 // The archive pass: which entries are archives, the title line above each
-// one, opening it, the member tables the readers fill, and the helpers they
-// share (stored paths, ratios, centred text).
+// one, opening it, the parse, the messages, the member tables filled from
+// what the parser found, and the helpers the parsers share (stored paths,
+// ratios, centred text).
+#include <algorithm>
 #include <cstddef>
+#include <ctime>
+#include <initializer_list>
 #include <string>
 
 #include "lister/archive/archive.h"
+#include "lister/archive/archive_io.h"
 #include "lister/descriptions.h"
 #include "lister/render.h"
 #include "lister/scan.h"
@@ -45,14 +50,40 @@ std::string ArchiveExtension(std::string_view name) {
   return UpperText(name.substr(dot, 4));
 }
 
-ArchiveReader ReaderFor(std::string_view name) {
+/// An archive kind: the extensions that pick it (after the dot, upper
+/// case), its parser and the column title of its member comments.
+struct ArchiveKind {
+  std::initializer_list<std::string_view> extensions;
+  ArchiveParser parser;
+  std::string_view commentTitle;
+};
+
+const ArchiveKind kKinds[] = {
+    {{"ZIP"}, &ParseZip, "  Zip File comment:                   "},
+    {{"ARJ"}, &ParseArj, "  Arj File comment:                   "},
+    {{"LZH", "LHA"}, &ParseLzh, "  Lzh File comment:                   "},
+};
+
+/// The kind of an archive name from the text after its first '.',
+/// compared exactly; nullptr for none.
+const ArchiveKind* KindOf(std::string_view name) {
   std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return nullptr;
-  std::string_view kind = name.substr(dot + 1);
-  if (kind == "ZIP") return &ReadZipArchive;
-  if (kind == "ARJ") return &ReadArjArchive;
-  if (kind == "LZH" || kind == "LHA") return &ReadLzhArchive;
+  std::string_view extension = name.substr(dot + 1);
+  for (const ArchiveKind& kind : kKinds) {
+    for (std::string_view e : kind.extensions) {
+      if (e == extension) return &kind;
+    }
+  }
   return nullptr;
+}
+
+void Message(Lister& lister, std::string_view text) {
+  Console& con = lister.con;
+  con.SetAttribute(MessageAttribute(lister.settings));
+  con.Write(text);
+  con.SetAttribute(kNormal);
+  con.WriteLine();
 }
 
 void EmptyTables(Lister& lister) {
@@ -86,8 +117,7 @@ void CollectArchives(Lister& lister) {
   list.overflow = false;
   for (std::int32_t i = 0; i < lister.table.entryCount; ++i) {
     const ShortString<12>& name = lister.table.entries[i].name;
-    std::string ext = ArchiveExtension(name.view());
-    if (ext != ".ZIP" && ext != ".ARJ" && ext != ".LZH" && ext != ".LHA") continue;
+    if (KindOf(ArchiveExtension(name.view())) == nullptr) continue;
     if (list.names.size() >= ArchiveList::kCapacity) {
       list.overflow = true;
       break;
@@ -97,6 +127,7 @@ void CollectArchives(Lister& lister) {
 }
 
 void ListArchives(Lister& lister) {
+  tzset();  // for the Unix times that archives hold
   CollectArchives(lister);
   // The renderer keeps listingDir up to date; the pass needs it before its
   // first rendering, so it takes it from the path itself.
@@ -106,14 +137,13 @@ void ListArchives(Lister& lister) {
 
   for (std::size_t i = 0; i < lister.archives.names.size(); ++i) {
     const ShortString<12> name = lister.archives.names[i];
-    ArchiveReader reader = ReaderFor(name.view());
-    if (reader == nullptr) continue;  // lower-case kinds are passed over
+    if (KindOf(name.view()) == nullptr) continue;  // lower-case kinds are passed over
 
     EmptyTables(lister);
     lister.members.overflow = false;
     ClearDescriptions(lister.descriptions);
     lister.currentArchive = static_cast<int>(i);
-    if (!reader(lister, name)) continue;
+    if (!ReadArchive(lister, name)) continue;
 
     state.archiveMode = true;
     SortTable(lister);
@@ -169,18 +199,69 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
 int OpenArchive(Lister& lister, std::string_view name) {
   std::string path = lister.listingDir.str();
   path += name;
+  // The one place where the pass opens a file.
   int handle = lister.dos.Open(path, OpenMode::ReadOnly);
   if (handle < 0) {
-    Console& con = lister.con;
-    con.SetAttribute(MessageAttribute(lister.settings));
-    con.Write("  Unable to open " + path + " ! (Read-Only ?)");
-    con.SetAttribute(kNormal);
-    con.WriteLine();
+    Message(lister, "  Unable to open " + path + " ! (Read-Only ?)");
     return -1;
   }
   EmptyTables(lister);
   CountLine(lister);  // the title line above
   return handle;
+}
+
+ArchiveParser ParserFor(std::string_view name, bool* zipSignature) {
+  if (zipSignature != nullptr) *zipSignature = false;
+  const ArchiveKind* kind = KindOf(name);
+  return kind == nullptr ? nullptr : kind->parser;
+}
+
+bool ReadArchive(Lister& lister, const ShortString<12>& name) {
+  const ArchiveKind* kind = KindOf(name.view());
+  if (kind == nullptr) return false;
+  PrintArchiveHeader(lister, name.view(), kind->commentTitle);
+  int handle = OpenArchive(lister, name.view());
+  if (handle < 0) return false;
+
+  ParseRequest options;
+  options.sequential = lister.settings.zipSequential;
+  options.comments = lister.settings.archiveComments;
+  options.capacity = static_cast<std::size_t>(
+      std::min(MemberInfoTable::kCapacity, FileTable::kCapacity));
+  ArchiveContents contents;
+  {
+    archive_io::ArchiveFile file(lister.dos, handle);
+    contents = kind->parser(file, options);
+  }
+
+  for (const ParsedMember& member : contents.members) {
+    if (!AddMember(lister, member.values)) break;
+    if (options.comments && !member.comment.empty()) {
+      // Filed under the upper-case name: the index is sorted by its bytes
+      // and searched upper-cased, so a lower-case name would never be found.
+      AddDescription(lister.descriptions, UpperText(member.values.name.view()), member.comment);
+    }
+  }
+  if (contents.overflow) lister.members.overflow = true;
+  if (contents.outcome == ArchiveOutcome::NotOfKind && kind->parser == &ParseZip) {
+    Message(lister, "  Can't find index !  ( Multi-volume?  Use /Z& )");
+    return false;
+  }
+  if (contents.outcome == ArchiveOutcome::Damaged && kind->parser == &ParseLzh) {
+    Message(lister, "  Chekcsum error in header of " + lister.listingDir.str() + name.str());
+    return false;
+  }
+  return true;
+}
+
+bool KeepMember(ArchiveContents& contents, std::size_t capacity, const MemberValues& values,
+                std::string comment) {
+  if (contents.members.size() >= capacity) {
+    contents.overflow = true;
+    return false;
+  }
+  contents.members.push_back({values, std::move(comment)});
+  return true;
 }
 
 bool AddMember(Lister& lister, const MemberValues& values) {

@@ -117,14 +117,9 @@ struct Bench {
     return name;
   }
 
-  /// Runs the reader the name's extension calls for.
-  bool Read(const std::string& name) {
-    std::string kind = name.substr(name.find('.') + 1);
-    ShortString<12> shortName(name);
-    if (kind == "ZIP") return ReadZipArchive(lister, shortName);
-    if (kind == "ARJ") return ReadArjArchive(lister, shortName);
-    return ReadLzhArchive(lister, shortName);
-  }
+  /// Lists one archive as the pass does: the parser the name's extension
+  /// calls for, the messages and the tables.
+  bool Read(const std::string& name) { return ReadArchive(lister, ShortString<12>(name)); }
 
   /// Loads a fixture and reads it; the members the reader left in the table.
   std::vector<Member> Members(const std::string& relative) {
