@@ -93,7 +93,11 @@ ArchiveParser ParserFor(std::string_view name, bool* zipSignature = nullptr);
 bool ReadArchive(Lister& lister, const ShortString<12>& name);
 
 void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view commentTitle);
-/// Opens listingDir + name; prints the failure line itself. Handle or -1.
+/// Opens listingDir + name for reading: handle or -1. Every file of the pass
+/// is opened here.
+int OpenArchiveFile(Lister& lister, std::string_view name);
+/// OpenArchiveFile for the archive under its title line: prints the failure
+/// line itself and counts the title line for the page stops.
 int OpenArchive(Lister& lister, std::string_view name);
 
 /// Appends a member and its MemberInfo; false (nothing added) when full.

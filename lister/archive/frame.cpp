@@ -56,10 +56,20 @@ struct ArchiveKind {
   std::initializer_list<std::string_view> extensions;
   ArchiveParser parser;
   std::string_view commentTitle;
+  bool zipSignature = false;  // only a file that starts with a local header
 };
 
+constexpr std::string_view kZipComments = "  Zip File comment:                   ";
 const ArchiveKind kKinds[] = {
-    {{"ZIP"}, &ParseZip, "  Zip File comment:                   "},
+    // ZIP and the formats built on it (Java and Android packages, Python
+    // wheels, browser add-ons, e-books, office documents, comic books,
+    // NuGet and Visual Studio packages), by their short names' extensions.
+    {{"ZIP", "JAR", "WAR", "EAR", "APK", "WHL", "XPI", "EPU", "ODT", "ODS", "ODP", "CBZ", "NUP",
+      "VSI"},
+     &ParseZip, kZipComments},
+    // Today's office documents share their short extensions with the older
+    // binary ones, which are not archives: the first bytes decide.
+    {{"DOC", "XLS", "PPT"}, &ParseZip, kZipComments, true},
     {{"ARJ"}, &ParseArj, "  Arj File comment:                   "},
     {{"LZH", "LHA"}, &ParseLzh, "  Lzh File comment:                   "},
 };
@@ -196,13 +206,18 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
   con.WriteLine();
 }
 
-int OpenArchive(Lister& lister, std::string_view name) {
+int OpenArchiveFile(Lister& lister, std::string_view name) {
+  // The one place where the pass opens a file.
   std::string path = lister.listingDir.str();
   path += name;
-  // The one place where the pass opens a file.
-  int handle = lister.dos.Open(path, OpenMode::ReadOnly);
+  return lister.dos.Open(path, OpenMode::ReadOnly);
+}
+
+int OpenArchive(Lister& lister, std::string_view name) {
+  int handle = OpenArchiveFile(lister, name);
   if (handle < 0) {
-    Message(lister, "  Unable to open " + path + " ! (Read-Only ?)");
+    Message(lister, "  Unable to open " + lister.listingDir.str() + std::string(name) +
+                        " ! (Read-Only ?)");
     return -1;
   }
   EmptyTables(lister);
@@ -211,14 +226,31 @@ int OpenArchive(Lister& lister, std::string_view name) {
 }
 
 ArchiveParser ParserFor(std::string_view name, bool* zipSignature) {
-  if (zipSignature != nullptr) *zipSignature = false;
   const ArchiveKind* kind = KindOf(name);
+  if (zipSignature != nullptr) *zipSignature = kind != nullptr && kind->zipSignature;
   return kind == nullptr ? nullptr : kind->parser;
 }
+
+namespace {
+
+/// True when the file starts with a ZIP local header; a file that cannot be
+/// opened or read counts as none.
+bool StartsWithZipHeader(Lister& lister, std::string_view name) {
+  int handle = OpenArchiveFile(lister, name);
+  if (handle < 0) return false;
+  archive_io::ArchiveFile file(lister.dos, handle);
+  std::uint8_t start[4] = {};
+  return file.ReadAt(0, start, sizeof start) == sizeof start && start[0] == 'P' &&
+         start[1] == 'K' && start[2] == 3 && start[3] == 4;
+}
+
+}  // namespace
 
 bool ReadArchive(Lister& lister, const ShortString<12>& name) {
   const ArchiveKind* kind = KindOf(name.view());
   if (kind == nullptr) return false;
+  // Passed over without a line when it is not a ZIP archive after all.
+  if (kind->zipSignature && !StartsWithZipHeader(lister, name.view())) return false;
   PrintArchiveHeader(lister, name.view(), kind->commentTitle);
   int handle = OpenArchive(lister, name.view());
   if (handle < 0) return false;

@@ -16,10 +16,26 @@
 //                               32 comment lengths          lengths
 //                               38 DOS attributes
 //                               46 name, extra, comment  30 name, extra, data
+//
+// An extra field is a row of blocks: a 16-bit id, a 16-bit data size, the
+// data. The ones read:
+//   0x0001 ZIP64 sizes: 64-bit original size, then packed size, each only
+//          when the header's 32-bit field holds FFFFFFFF (both in a local
+//          header)
+//   0x5455 extended time stamp: flags (bit 0: modification time follows),
+//          then a signed 32-bit Unix time
+//   0x000A NTFS times: 4 reserved bytes, then tags; tag 1 (24 bytes)
+//          starts with the modification time in 100 ns since 1601
+//   0x5855 old Unix field: access time, then modification time (32 bits)
+//
+// ZIP64 end records: a 20-byte locator (50 4B 06 07) right in front of the
+// end record holds at offset 8 where the ZIP64 end record (50 4B 06 06)
+// stands, whose offset 48 holds the central directory's 64-bit offset.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lister/archive/archive.h"
@@ -30,6 +46,7 @@
 using archive_io::ArchiveFile;
 using archive_io::Le16;
 using archive_io::Le32;
+using archive_io::Le64;
 
 namespace {
 
@@ -66,8 +83,27 @@ constexpr std::size_t kNameLength = 26;
 constexpr std::size_t kExtraLength = 28;
 }  // namespace local
 
+namespace zip64 {
+constexpr std::size_t kLocatorSize = 20;
+constexpr std::size_t kLocatorRecordOffset = 8;
+constexpr std::size_t kEndSize = 56;
+constexpr std::size_t kEndDirectoryOffset = 48;
+}  // namespace zip64
+
+namespace extra {
+constexpr std::uint16_t kZip64 = 0x0001;
+constexpr std::uint16_t kNtfs = 0x000A;
+constexpr std::uint16_t kExtendedTime = 0x5455;
+constexpr std::uint16_t kOldUnix = 0x5855;
+constexpr std::uint16_t kNtfsTimes = 1;
+constexpr std::int64_t kNtfsTicks = 10000000;          // per second
+constexpr std::int64_t kNtfsToUnix = 11644473600;      // seconds 1601..1970
+}  // namespace extra
+
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kFlagDescriptor = 8;
+constexpr std::uint16_t kFlagUtf8 = 0x800;
+constexpr std::uint32_t kZip64Mark = 0xFFFFFFFF;
 constexpr std::int64_t kDescriptorSize = 16;  // signature, CRC, two sizes
 constexpr std::size_t kSearchWindow = 4096;
 constexpr std::size_t kWindowOverlap = 10;
@@ -107,54 +143,155 @@ ShortString<9> ZipMethodText(std::uint16_t method, std::uint16_t flags) {
   return text;
 }
 
-/// Reads `length` bytes at `position`, keeping the first `keep`. False when
-/// the file ends inside them.
-bool ReadText(ArchiveFile& file, std::int64_t position, std::uint16_t length, std::size_t keep,
-              std::string& text) {
-  if (position + length > file.size()) return false;
-  keep = std::min<std::size_t>(length, keep);
-  text.assign(keep, '\0');
-  return file.ReadAt(position, text.data(), keep) == keep;
+/// What an extra field adds to a header: the UTC modification time (from
+/// the best block: extended time stamp, then NTFS, then the old Unix
+/// field) and the ZIP64 sizes.
+struct ExtraValues {
+  int timeRank = 0;  // 0 none, 3 extended time stamp, 2 NTFS, 1 old Unix
+  std::int64_t unixTime = 0;
+  bool haveSize = false, havePacked = false;
+  std::uint64_t size = 0, packed = 0;
+};
+
+/// `wantSize` and `wantPacked`: which ZIP64 fields the block holds, in
+/// that order.
+ExtraValues ReadExtra(const std::uint8_t* data, std::size_t length, bool wantSize,
+                      bool wantPacked) {
+  ExtraValues v;
+  auto offerTime = [&](int rank, std::int64_t seconds) {
+    if (rank > v.timeRank) v.timeRank = rank, v.unixTime = seconds;
+  };
+  std::size_t at = 0;
+  while (at + 4 <= length) {
+    const std::uint16_t id = Le16(data + at);
+    const std::size_t size = Le16(data + at + 2);
+    const std::uint8_t* d = data + at + 4;
+    if (at + 4 + size > length) break;  // a block cut off: not trusted
+    if (id == extra::kZip64) {
+      std::size_t used = 0;
+      if (wantSize && used + 8 <= size) v.size = Le64(d + used), v.haveSize = true, used += 8;
+      if (wantPacked && used + 8 <= size) v.packed = Le64(d + used), v.havePacked = true;
+    } else if (id == extra::kExtendedTime && size >= 5 && (d[0] & 1) != 0) {
+      offerTime(3, static_cast<std::int32_t>(Le32(d + 1)));
+    } else if (id == extra::kNtfs) {
+      for (std::size_t t = 4; t + 4 <= size;) {
+        const std::uint16_t tag = Le16(d + t);
+        const std::size_t tagSize = Le16(d + t + 2);
+        if (t + 4 + tagSize > size) break;
+        if (tag == extra::kNtfsTimes && tagSize >= 8) {
+          const auto ticks = static_cast<std::int64_t>(Le64(d + t + 4) >> 1);
+          offerTime(2, ticks / (extra::kNtfsTicks / 2) - extra::kNtfsToUnix);
+        }
+        t += 4 + tagSize;
+      }
+    } else if (id == extra::kOldUnix && size >= 8) {
+      offerTime(1, static_cast<std::int64_t>(Le32(d + 4)));
+    }
+    at += 4 + size;
+  }
+  return v;
 }
 
-/// A member from its stored name: code page 437, or UTF-8 when the
-/// header's flag bit 11 says so.
-MemberValues MemberFromPath(const std::string& storedPath, std::uint16_t flags) {
+/// Fills the values a header's extra field changes; a name or comment in
+/// UTF-8 (flag bit 11) is turned into code page 437, case kept.
+void ApplyExtra(MemberValues& values, const ExtraValues& extra) {
+  if (extra.timeRank > 0) values.time = archive_io::UnixToDosTime(extra.unixTime);
+  if (extra.haveSize) values.size = static_cast<std::int64_t>(extra.size & INT64_MAX);
+  if (extra.havePacked) values.packedSize = static_cast<std::int64_t>(extra.packed & INT64_MAX);
+}
+
+std::string StoredText(std::string text, std::uint16_t flags) {
+  return (flags & kFlagUtf8) != 0 ? Utf8ToCp437(text, false) : text;
+}
+
+/// Reads a stored name of `nameLength` bytes at `position` (keeping its
+/// first 255) and the extra field behind it. False when the file ends inside
+/// the name; an extra field cut off keeps what is there.
+bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t nameLength,
+                      std::uint16_t extraLength, std::string& name,
+                      std::vector<std::uint8_t>& extraData) {
+  if (position + nameLength > file.size()) return false;
+  extraData.resize(static_cast<std::size_t>(nameLength) + extraLength);
+  std::size_t got = file.ReadAt(position, extraData.data(), extraData.size());
+  if (got < nameLength) return false;
+  name.assign(reinterpret_cast<const char*>(extraData.data()),
+              std::min<std::size_t>(nameLength, kNameKept));
+  extraData.erase(extraData.begin(), extraData.begin() + nameLength);
+  extraData.resize(got - nameLength);
+  return true;
+}
+
+/// The whole stored name in UTF-8 (shown under /E): as stored when the
+/// header's flag bit 11 says it is UTF-8, else from code page 437.
+std::string LongName(const std::string& stored, std::uint16_t flags) {
+  return (flags & kFlagUtf8) != 0 ? stored : Cp437ToUtf8(stored);
+}
+
+/// A member from its path in code page 437 and its whole name in UTF-8.
+MemberValues MemberFromPath(const std::string& storedPath, std::string longName) {
   MemberValues values;
-  values.longName = (flags & 0x0800) != 0 ? storedPath : Cp437ToUtf8(storedPath);
+  values.longName = std::move(longName);
   SplitPath split = SplitMemberPath(PrintableText(storedPath));
   values.name = split.name;
   values.memberDir = split.memberDir;
   return values;
 }
 
+/// The central directory's offset from a ZIP64 locator right in front of
+/// the end record at `endAt`; -1 when there is none.
+std::int64_t Zip64DirectoryOffset(ArchiveFile& file, std::int64_t endAt) {
+  std::array<std::uint8_t, zip64::kEndSize> record{};
+  const auto locatorSize = static_cast<std::int64_t>(zip64::kLocatorSize);
+  if (endAt < locatorSize ||
+      file.ReadAt(endAt - locatorSize, record.data(), zip64::kLocatorSize) != zip64::kLocatorSize ||
+      !HasSignature(record.data(), 6, 7)) {
+    return -1;
+  }
+  const std::uint64_t recordAt = Le64(record.data() + zip64::kLocatorRecordOffset);
+  if (recordAt >= static_cast<std::uint64_t>(file.size()) ||
+      file.ReadAt(static_cast<std::int64_t>(recordAt), record.data(), record.size()) != record.size() ||
+      !HasSignature(record.data(), 6, 6)) {
+    return -1;
+  }
+  const std::uint64_t offset = Le64(record.data() + zip64::kEndDirectoryOffset);
+  return offset < static_cast<std::uint64_t>(file.size()) ? static_cast<std::int64_t>(offset) : -1;
+}
+
 /// Finds the end-of-central-directory record and returns the central
-/// directory's offset. False when there is none in the last 4096 bytes.
+/// directory's offset (from the ZIP64 records where the archive has them).
+/// False when there is no end record in the last 4096 bytes.
 bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
   std::array<std::uint8_t, end_record::kSize> record{};
   const std::int64_t size = file.size();
   const auto recordSize = static_cast<std::int64_t>(end_record::kSize);
+  std::int64_t endAt = -1;
   if (size >= recordSize &&
       file.ReadAt(size - recordSize, record.data(), record.size()) == record.size() &&
       HasSignature(record.data(), 5, 6)) {
+    endAt = size - recordSize;
     offset = Le32(record.data() + end_record::kDirectoryOffset);
-    return true;
+  } else {
+    // An archive comment follows the record: search the last window.
+    std::int64_t windowStart = size > static_cast<std::int64_t>(kSearchWindow)
+                                   ? size - static_cast<std::int64_t>(kSearchWindow)
+                                   : 0;
+    std::vector<std::uint8_t> window(kSearchWindow);
+    std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
+    std::int64_t at = FindSignature(window, got, 5, 6);
+    if (at < 0) return false;
+    // A record cut off by the end of the file gives no usable offset: the
+    // walk then starts past the end and finds nothing.
+    endAt = windowStart + at;
+    file.ReadAt(endAt, record.data(), record.size());
+    offset = at + static_cast<std::int64_t>(end_record::kDirectoryOffset) + 4 <=
+                     static_cast<std::int64_t>(got)
+                 ? Le32(record.data() + end_record::kDirectoryOffset)
+                 : size;
   }
-  // An archive comment follows the record: search the last window.
-  std::int64_t windowStart = size > static_cast<std::int64_t>(kSearchWindow)
-                                 ? size - static_cast<std::int64_t>(kSearchWindow)
-                                 : 0;
-  std::vector<std::uint8_t> window(kSearchWindow);
-  std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
-  std::int64_t at = FindSignature(window, got, 5, 6);
-  if (at < 0) return false;
-  // A record cut off by the end of the file gives no usable offset: the
-  // walk then starts past the end and finds nothing.
-  file.ReadAt(windowStart + at, record.data(), record.size());
-  offset = at + static_cast<std::int64_t>(end_record::kDirectoryOffset) + 4 <=
-                   static_cast<std::int64_t>(got)
-               ? Le32(record.data() + end_record::kDirectoryOffset)
-               : size;
+  if (offset == kZip64Mark) {
+    std::int64_t wide = Zip64DirectoryOffset(file, endAt);
+    if (wide >= 0) offset = wide;
+  }
   return true;
 }
 
@@ -162,6 +299,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
                           ArchiveContents& contents) {
   std::array<std::uint8_t, central::kSize> header{};
   std::string storedPath;
+  std::vector<std::uint8_t> extraData;
   std::string comment;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 1, 2)) {
@@ -169,24 +307,30 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     std::uint16_t nameLength = Le16(h + central::kNameLength);
     std::uint16_t extraLength = Le16(h + central::kExtraLength);
     std::uint16_t commentLength = Le16(h + central::kCommentLength);
+    std::uint16_t flags = Le16(h + central::kFlags);
     std::int64_t namePosition = position + static_cast<std::int64_t>(central::kSize);
-    if (!ReadText(file, namePosition, nameLength, kNameKept, storedPath)) break;
+    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedPath, extraData)) {
+      break;
+    }
 
-    MemberValues values = MemberFromPath(storedPath, Le16(h + central::kFlags));
+    MemberValues values = MemberFromPath(StoredText(storedPath, flags), LongName(storedPath, flags));
     values.attr = h[central::kAttributes];
     values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
                   Le16(h + central::kTime);
     values.size = Le32(h + central::kSize32);
     values.packedSize = Le32(h + central::kPacked);
     values.crc = Le32(h + central::kCrc);
-    values.methodText = ZipMethodText(Le16(h + central::kMethod), Le16(h + central::kFlags));
+    values.methodText = ZipMethodText(Le16(h + central::kMethod), flags);
+    ApplyExtra(values, ReadExtra(extraData.data(), extraData.size(),
+                                 Le32(h + central::kSize32) == kZip64Mark,
+                                 Le32(h + central::kPacked) == kZip64Mark));
 
     std::int64_t commentPosition = namePosition + nameLength + extraLength;
     comment.clear();
     if (options.comments && commentLength > 0) {
       comment.assign(std::min<std::size_t>(commentLength, kCommentKept), '\0');
       comment.resize(file.ReadAt(commentPosition, comment.data(), comment.size()));
-      comment = PrintableText(comment);
+      comment = PrintableText(StoredText(comment, flags));
     }
     if (!KeepMember(contents, options.capacity, values, comment)) break;
     // Every field is unsigned and the fixed part is not empty: the next
@@ -221,17 +365,18 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
   if (position < 0) return;
   std::array<std::uint8_t, local::kSize> header{};
   std::string storedPath;
+  std::vector<std::uint8_t> extraData;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 3, 4)) {
     const std::uint8_t* h = header.data();
     std::uint16_t nameLength = Le16(h + local::kNameLength);
     std::uint16_t extraLength = Le16(h + local::kExtraLength);
     std::uint16_t flags = Le16(h + local::kFlags);
-    if (!ReadText(file, position + static_cast<std::int64_t>(local::kSize), nameLength, kNameKept,
-                  storedPath)) {
+    if (!ReadNameAndExtra(file, position + static_cast<std::int64_t>(local::kSize), nameLength,
+                          extraLength, storedPath, extraData)) {
       break;
     }
-    MemberValues values = MemberFromPath(storedPath, flags);
+    MemberValues values = MemberFromPath(StoredText(storedPath, flags), LongName(storedPath, flags));
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
                   Le16(h + local::kTime);
@@ -239,10 +384,13 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     values.packedSize = Le32(h + local::kPacked);
     values.crc = Le32(h + local::kCrc);
     values.methodText = ZipMethodText(Le16(h + local::kMethod), flags);
+    // A local header's ZIP64 block holds both sizes when either is marked.
+    const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
+    ApplyExtra(values, ReadExtra(extraData.data(), extraData.size(), wide, wide));
     if (!KeepMember(contents, options.capacity, values)) break;
 
     std::int64_t next = position + static_cast<std::int64_t>(local::kSize) + nameLength +
-                        extraLength + Le32(h + local::kPacked);
+                        extraLength + values.packedSize;
     // With flag bit 3 the sizes follow the data in a descriptor; when the
     // local header holds the sizes as well, the descriptor (with its
     // signature) is stepped over to reach the next header.
