@@ -65,6 +65,7 @@ struct ParseRequest {
   bool sequential = false;  // ZIP: walk the local headers (/&)
   bool comments = false;    // read member comments
   std::size_t capacity = MemberInfoTable::kCapacity;
+  std::string_view archiveName;  // the archive's own name, no directory
   void (*progress)(void* context, std::int64_t done) = nullptr;
   void* progressContext = nullptr;
 };
@@ -80,6 +81,10 @@ ArchiveContents ParseLzh(archive_io::ArchiveFile& file, const ParseRequest& opti
 /// Every other common format (tar and its compressed forms, 7z, RAR, CAB,
 /// ISO 9660, cpio, ar, RPM) through libarchive.
 ArchiveContents ParseWithLibarchive(archive_io::ArchiveFile& file, const ParseRequest& options);
+/// The same, where a single compressed file (not a tar stream) is also
+/// taken: one member, named after the archive without its extension.
+ArchiveContents ParseStreamWithLibarchive(archive_io::ArchiveFile& file,
+                                          const ParseRequest& options);
 #endif
 
 /// The parser for an archive name, from its extension (upper case, as the
@@ -89,8 +94,11 @@ ArchiveContents ParseWithLibarchive(archive_io::ArchiveFile& file, const ParseRe
 ArchiveParser ParserFor(std::string_view name, bool* zipSignature = nullptr);
 
 /// Lists one archive of listingDir: title line, opening, parse, messages,
-/// and the tables filled. True: the tables hold the members to render.
-bool ReadArchive(Lister& lister, const ShortString<12>& name);
+/// and the tables filled. True: the tables hold the members to render;
+/// `closingMessage` then gets a line to show after them, when the archive
+/// could be read only in part (without it, that line is shown at once).
+bool ReadArchive(Lister& lister, const ShortString<12>& name,
+                 std::string* closingMessage = nullptr);
 
 void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view commentTitle);
 /// Opens listingDir + name for reading: handle or -1. Every file of the pass

@@ -3,6 +3,7 @@
 // what the parser found, and the helpers the parsers share (stored paths,
 // ratios, centred text).
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "lister/render.h"
 #include "lister/scan.h"
 #include "lister/sort.h"
+#include "lister/textout.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ struct ArchiveKind {
 };
 
 constexpr std::string_view kZipComments = "  Zip File comment:                   ";
+[[maybe_unused]] constexpr std::string_view kNoComments = "  File comment:                       ";
 const ArchiveKind kKinds[] = {
     // ZIP and the formats built on it (Java and Android packages, Python
     // wheels, browser add-ons, e-books, office documents, comic books,
@@ -70,6 +73,11 @@ const ArchiveKind kKinds[] = {
     // Today's office documents share their short extensions with the older
     // binary ones, which are not archives: the first bytes decide.
     {{"DOC", "XLS", "PPT"}, &ParseZip, kZipComments, true},
+#if PELMORA_LIBARCHIVE
+    {{"TAR", "TGZ", "TBZ", "TXZ", "TZS", "7Z", "RAR", "CAB", "ISO", "CPI", "DEB", "RPM"},
+     &ParseWithLibarchive, kNoComments},
+    {{"GZ", "BZ2", "XZ", "ZST", "LZ", "LZ4"}, &ParseStreamWithLibarchive, kNoComments},
+#endif
     {{"ARJ"}, &ParseArj, "  Arj File comment:                   "},
     {{"LZH", "LHA"}, &ParseLzh, "  Lzh File comment:                   "},
 };
@@ -153,7 +161,8 @@ void ListArchives(Lister& lister) {
     lister.members.overflow = false;
     ClearDescriptions(lister.descriptions);
     lister.currentArchive = static_cast<int>(i);
-    if (!ReadArchive(lister, name)) continue;
+    std::string closingMessage;
+    if (!ReadArchive(lister, name, &closingMessage)) continue;
 
     state.archiveMode = true;
     SortTable(lister);
@@ -165,6 +174,7 @@ void ListArchives(Lister& lister) {
       Notice(lister, "  Too many members to display !! (max=" +
                          std::to_string(MemberInfoTable::kCapacity) + ")");
     }
+    if (!closingMessage.empty()) Notice(lister, closingMessage);
   }
   if (lister.archives.overflow) {
     Notice(lister, "  Too many archives to display !! (max=" +
@@ -246,7 +256,48 @@ bool StartsWithZipHeader(Lister& lister, std::string_view name) {
 
 }  // namespace
 
-bool ReadArchive(Lister& lister, const ShortString<12>& name) {
+namespace {
+
+/// The progress figure of a long read: shown on a watched terminal once a
+/// read has taken half a second, written over by what follows.
+struct Progress {
+  Lister& lister;
+  std::int64_t total = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shownAt{};
+  std::size_t shownLength = 0;
+
+  static void Report(void* context, std::int64_t done) {
+    auto* p = static_cast<Progress*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - p->start < std::chrono::milliseconds(500)) return;
+    if (p->shownLength > 0 && now - p->shownAt < std::chrono::milliseconds(100)) return;
+    p->shownAt = now;
+    std::string text = "  " + ThousandsText(done) + " of " + ThousandsText(p->total) + " bytes read";
+    const auto width = static_cast<std::size_t>(std::max(p->lister.con.Columns() - 1, 1));
+    if (text.size() > width) text.resize(width);
+    p->Write(text);
+  }
+
+  void Write(const std::string& text) {
+    Console& con = lister.con;
+    con.SetAttribute(kNormal);
+    std::string line = text;
+    if (line.size() < shownLength) line.append(shownLength - line.size(), ' ');
+    con.Write(line + "\r");
+    con.Flush();
+    shownLength = text.size();
+  }
+
+  /// Blanks the figure so that the listing starts on a clean line.
+  void Clear() {
+    if (shownLength > 0) Write("");
+  }
+};
+
+}  // namespace
+
+bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closingMessage) {
   const ArchiveKind* kind = KindOf(name.view());
   if (kind == nullptr) return false;
   // Passed over without a line when it is not a ZIP archive after all.
@@ -260,10 +311,18 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name) {
   options.comments = lister.settings.archiveComments;
   options.capacity = static_cast<std::size_t>(
       std::min(MemberInfoTable::kCapacity, FileTable::kCapacity));
+  options.archiveName = name.view();
   ArchiveContents contents;
   {
     archive_io::ArchiveFile file(lister.dos, handle);
+    Progress progress{lister, file.size()};
+    const Console& con = lister.con;
+    if (con.OnTerminal() && !con.UsingStandardOutput() && !lister.settings.redirect) {
+      options.progress = &Progress::Report;
+      options.progressContext = &progress;
+    }
     contents = kind->parser(file, options);
+    progress.Clear();
   }
 
   for (const ParsedMember& member : contents.members) {
@@ -282,6 +341,17 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name) {
   if (contents.outcome == ArchiveOutcome::Damaged && kind->parser == &ParseLzh) {
     Message(lister, "  Chekcsum error in header of " + lister.listingDir.str() + name.str());
     return false;
+  }
+  if (contents.outcome != ArchiveOutcome::Members) {
+    // What the members found so far are followed by: the reason the read
+    // ended, as libarchive gives it.
+    std::string text = "  Can't read " + lister.listingDir.str() + name.str() + " !  ( " +
+                       PrintableText(contents.detail) + " )";
+    if (contents.members.empty() || closingMessage == nullptr) {
+      Message(lister, text);
+      return !contents.members.empty();
+    }
+    *closingMessage = text;
   }
   return true;
 }
@@ -312,7 +382,7 @@ bool AddMember(Lister& lister, const MemberValues& values) {
   info.packedSize = values.packedSize;
   info.methodText = values.methodText;
   info.crc = values.crc;
-  info.ratio = MemberRatio(lister.settings, values.packedSize, values.size);
+  info.ratio = values.packedSize < 0 ? 0.0 : MemberRatio(lister.settings, values.packedSize, values.size);
   info.memberDir = values.memberDir;
 
   auto slot = static_cast<std::size_t>(index);

@@ -27,6 +27,8 @@
 //   0x000A NTFS times: 4 reserved bytes, then tags; tag 1 (24 bytes)
 //          starts with the modification time in 100 ns since 1601
 //   0x5855 old Unix field: access time, then modification time (32 bits)
+//   0x7075 Unicode path: version 1, the CRC-32 of the name in the header,
+//          the name in UTF-8 (used while that CRC still matches)
 //
 // ZIP64 end records: a 20-byte locator (50 4B 06 07) right in front of the
 // end record holds at offset 8 where the ZIP64 end record (50 4B 06 06)
@@ -95,6 +97,7 @@ constexpr std::uint16_t kZip64 = 0x0001;
 constexpr std::uint16_t kNtfs = 0x000A;
 constexpr std::uint16_t kExtendedTime = 0x5455;
 constexpr std::uint16_t kOldUnix = 0x5855;
+constexpr std::uint16_t kUnicodePath = 0x7075;
 constexpr std::uint16_t kNtfsTimes = 1;
 constexpr std::int64_t kNtfsTicks = 10000000;          // per second
 constexpr std::int64_t kNtfsToUnix = 11644473600;      // seconds 1601..1970
@@ -151,12 +154,22 @@ struct ExtraValues {
   std::int64_t unixTime = 0;
   bool haveSize = false, havePacked = false;
   std::uint64_t size = 0, packed = 0;
+  std::string utf8Name;  // from a Unicode path block that matches the name
 };
+
+std::uint32_t Crc32(std::string_view data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : data) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
 
 /// `wantSize` and `wantPacked`: which ZIP64 fields the block holds, in
 /// that order.
 ExtraValues ReadExtra(const std::uint8_t* data, std::size_t length, bool wantSize,
-                      bool wantPacked) {
+                      bool wantPacked, std::string_view storedName) {
   ExtraValues v;
   auto offerTime = [&](int rank, std::int64_t seconds) {
     if (rank > v.timeRank) v.timeRank = rank, v.unixTime = seconds;
@@ -186,6 +199,9 @@ ExtraValues ReadExtra(const std::uint8_t* data, std::size_t length, bool wantSiz
       }
     } else if (id == extra::kOldUnix && size >= 8) {
       offerTime(1, static_cast<std::int64_t>(Le32(d + 4)));
+    } else if (id == extra::kUnicodePath && size > 5 && d[0] == 1 &&
+               Le32(d + 1) == Crc32(storedName)) {
+      v.utf8Name.assign(reinterpret_cast<const char*>(d) + 5, size - 5);
     }
     at += 4 + size;
   }
@@ -204,8 +220,16 @@ std::string StoredText(std::string text, std::uint16_t flags) {
   return (flags & kFlagUtf8) != 0 ? Utf8ToCp437(text, false) : text;
 }
 
-/// Reads a stored name of `nameLength` bytes at `position` (keeping its
-/// first 255) and the extra field behind it. False when the file ends inside
+/// The member's path in code page 437: from UTF-8 when the flag says so
+/// or a Unicode path block gives it, else as stored.
+std::string NameText(std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
+  if ((flags & kFlagUtf8) != 0) return Utf8ToCp437(stored, false);
+  if (!extra.utf8Name.empty()) return Utf8ToCp437(extra.utf8Name, false);
+  return std::string(stored);
+}
+
+/// Reads a stored name of `nameLength` bytes at `position` and the extra
+/// field behind it. False when the file ends inside
 /// the name; an extra field cut off keeps what is there.
 bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t nameLength,
                       std::uint16_t extraLength, std::string& name,
@@ -214,24 +238,26 @@ bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t na
   extraData.resize(static_cast<std::size_t>(nameLength) + extraLength);
   std::size_t got = file.ReadAt(position, extraData.data(), extraData.size());
   if (got < nameLength) return false;
-  name.assign(reinterpret_cast<const char*>(extraData.data()),
-              std::min<std::size_t>(nameLength, kNameKept));
+  name.assign(reinterpret_cast<const char*>(extraData.data()), nameLength);
   extraData.erase(extraData.begin(), extraData.begin() + nameLength);
   extraData.resize(got - nameLength);
   return true;
 }
 
 /// The whole stored name in UTF-8 (shown under /E): as stored when the
-/// header's flag bit 11 says it is UTF-8, else from code page 437.
-std::string LongName(const std::string& stored, std::uint16_t flags) {
-  return (flags & kFlagUtf8) != 0 ? stored : Cp437ToUtf8(stored);
+/// header's flag bit 11 says it is UTF-8, from a Unicode path block, else
+/// from code page 437.
+std::string LongName(const std::string& stored, std::uint16_t flags, const ExtraValues& extra) {
+  if ((flags & kFlagUtf8) != 0) return stored;
+  if (!extra.utf8Name.empty()) return extra.utf8Name;
+  return Cp437ToUtf8(stored);
 }
 
 /// A member from its path in code page 437 and its whole name in UTF-8.
 MemberValues MemberFromPath(const std::string& storedPath, std::string longName) {
   MemberValues values;
   values.longName = std::move(longName);
-  SplitPath split = SplitMemberPath(PrintableText(storedPath));
+  SplitPath split = SplitMemberPath(PrintableText(std::string_view(storedPath).substr(0, kNameKept)));
   values.name = split.name;
   values.memberDir = split.memberDir;
   return values;
@@ -298,7 +324,7 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
 void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseRequest& options,
                           ArchiveContents& contents) {
   std::array<std::uint8_t, central::kSize> header{};
-  std::string storedPath;
+  std::string storedName;
   std::vector<std::uint8_t> extraData;
   std::string comment;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
@@ -309,11 +335,15 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     std::uint16_t commentLength = Le16(h + central::kCommentLength);
     std::uint16_t flags = Le16(h + central::kFlags);
     std::int64_t namePosition = position + static_cast<std::int64_t>(central::kSize);
-    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedPath, extraData)) {
+    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedName, extraData)) {
       break;
     }
 
-    MemberValues values = MemberFromPath(StoredText(storedPath, flags), LongName(storedPath, flags));
+    const ExtraValues extraValues =
+        ReadExtra(extraData.data(), extraData.size(), Le32(h + central::kSize32) == kZip64Mark,
+                  Le32(h + central::kPacked) == kZip64Mark, storedName);
+    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues),
+                                          LongName(storedName, flags, extraValues));
     values.attr = h[central::kAttributes];
     values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
                   Le16(h + central::kTime);
@@ -321,9 +351,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     values.packedSize = Le32(h + central::kPacked);
     values.crc = Le32(h + central::kCrc);
     values.methodText = ZipMethodText(Le16(h + central::kMethod), flags);
-    ApplyExtra(values, ReadExtra(extraData.data(), extraData.size(),
-                                 Le32(h + central::kSize32) == kZip64Mark,
-                                 Le32(h + central::kPacked) == kZip64Mark));
+    ApplyExtra(values, extraValues);
 
     std::int64_t commentPosition = namePosition + nameLength + extraLength;
     comment.clear();
@@ -364,7 +392,7 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
   std::int64_t position = FirstLocalHeader(file);
   if (position < 0) return;
   std::array<std::uint8_t, local::kSize> header{};
-  std::string storedPath;
+  std::string storedName;
   std::vector<std::uint8_t> extraData;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 3, 4)) {
@@ -373,10 +401,15 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     std::uint16_t extraLength = Le16(h + local::kExtraLength);
     std::uint16_t flags = Le16(h + local::kFlags);
     if (!ReadNameAndExtra(file, position + static_cast<std::int64_t>(local::kSize), nameLength,
-                          extraLength, storedPath, extraData)) {
+                          extraLength, storedName, extraData)) {
       break;
     }
-    MemberValues values = MemberFromPath(StoredText(storedPath, flags), LongName(storedPath, flags));
+    // A local header's ZIP64 block holds both sizes when either is marked.
+    const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
+    const ExtraValues extraValues =
+        ReadExtra(extraData.data(), extraData.size(), wide, wide, storedName);
+    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues),
+                                          LongName(storedName, flags, extraValues));
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
                   Le16(h + local::kTime);
@@ -384,9 +417,7 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     values.packedSize = Le32(h + local::kPacked);
     values.crc = Le32(h + local::kCrc);
     values.methodText = ZipMethodText(Le16(h + local::kMethod), flags);
-    // A local header's ZIP64 block holds both sizes when either is marked.
-    const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
-    ApplyExtra(values, ReadExtra(extraData.data(), extraData.size(), wide, wide));
+    ApplyExtra(values, extraValues);
     if (!KeepMember(contents, options.capacity, values)) break;
 
     std::int64_t next = position + static_cast<std::int64_t>(local::kSize) + nameLength +
