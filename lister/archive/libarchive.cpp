@@ -6,6 +6,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -145,14 +147,43 @@ std::uint8_t ModeAttributes(struct archive_entry* entry) {
   return attributes;
 }
 
-/// The stored path in code page 437: libarchive's UTF-8 form where it has
-/// one, else the bytes as stored.
+/// A wide text as UTF-8 (what is no code point becomes U+FFFD).
+std::string WideToUtf8(const wchar_t* text) {
+  std::string out;
+  for (std::size_t i = 0; text[i] != 0 && out.size() < kNameKept * 4; ++i) {
+    auto cp = static_cast<std::uint32_t>(text[i]);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+/// The stored path in code page 437: libarchive's UTF-8 or wide form where
+/// it has one (names stored in Unicode), else the bytes as stored.
 std::string EntryPath(struct archive_entry* entry) {
-  const char* path = archive_entry_pathname_utf8(entry);
-  if (path == nullptr) path = archive_entry_pathname(entry);
-  if (path == nullptr) return {};
-  std::string_view stored(path);
-  return Utf8ToCp437(stored.substr(0, kNameKept), false);
+  std::string path;
+  if (const char* utf8 = archive_entry_pathname_utf8(entry); utf8 != nullptr) {
+    path = utf8;
+  } else if (const wchar_t* wide = archive_entry_pathname_w(entry); wide != nullptr) {
+    path = WideToUtf8(wide);
+  } else if (const char* stored = archive_entry_pathname(entry); stored != nullptr) {
+    path = stored;
+  }
+  return Utf8ToCp437(std::string_view(path).substr(0, kNameKept * 4), false);
 }
 
 /// The name a single compressed file's member goes by: the archive's own
@@ -161,8 +192,31 @@ std::string StreamMemberName(std::string_view archiveName) {
   return std::string(archiveName.substr(0, archiveName.find('.')));
 }
 
+/// Names stored in Unicode reach libarchive's callers only in the charset
+/// of the thread's locale; for the parse the thread uses a UTF-8 one (the
+/// program's own locale, and other threads, are left alone).
+class Utf8Locale {
+ public:
+  Utf8Locale() {
+    locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (locale_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(locale_);
+  }
+  ~Utf8Locale() {
+    if (locale_ == static_cast<locale_t>(nullptr)) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  Utf8Locale(const Utf8Locale&) = delete;
+  Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+ private:
+  locale_t locale_ = static_cast<locale_t>(nullptr);
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 ArchiveContents Parse(ArchiveFile& file, const ParseRequest& request, bool singleStream) {
   ArchiveContents contents;
+  Utf8Locale utf8;
   struct archive* a = archive_read_new();
   if (a == nullptr) {
     contents.outcome = ArchiveOutcome::Damaged;

@@ -49,6 +49,16 @@ inline std::vector<std::string> AllFixtures() {
   return names;
 }
 
+/// The fixtures made by make_format_fixtures.sh (formats/).
+inline std::vector<std::string> FormatFixtures() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(FixtureDir() / "formats")) {
+    names.push_back("formats/" + e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 /// DOS name of a fixture file: its file name in upper case.
 inline std::string DosName(const std::string& relative) {
   std::string name = std::filesystem::path(relative).filename().string();
