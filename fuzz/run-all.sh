@@ -63,7 +63,13 @@ for name in "${targets[@]}"; do
   [ -x "$exe" ] || { echo "FAILED: $name was not built"; status=1; continue; }
   mkdir -p "$corpus/$name" "build/fuzz/artifacts/$name"
   echo "== $name: ${seconds}s"
-  if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  # libarchive reserves a buffer as large as a length field claims (a cpio
+  # name of 3 GB) before it finds the data too short, and gives up then;
+  # the memory is never touched. Such reservations are let through; the
+  # resident-memory limit still catches memory actually used.
+  extra=()
+  case "$name" in fuzz_libarchive|fuzz_archive_pass) extra=(-malloc_limit_mb=65536) ;; esac
+  if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 "${extra[@]}" \
       -artifact_prefix="build/fuzz/artifacts/$name/" -print_final_stats=1 \
       2>"build/fuzz/$name.log"; then
     echo "FAILED: $name (see build/fuzz/$name.log)"
