@@ -420,8 +420,12 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     ApplyExtra(values, extraValues);
     if (!KeepMember(contents, options.capacity, values)) break;
 
-    std::int64_t next = position + static_cast<std::int64_t>(local::kSize) + nameLength +
-                        extraLength + values.packedSize;
+    // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
+    // the file ends the walk before it is added.
+    const std::int64_t dataStart =
+        position + static_cast<std::int64_t>(local::kSize) + nameLength + extraLength;
+    if (values.packedSize > file.size() - dataStart) break;
+    std::int64_t next = dataStart + values.packedSize;
     // With flag bit 3 the sizes follow the data in a descriptor; when the
     // local header holds the sizes as well, the descriptor (with its
     // signature) is stepped over to reach the next header.
