@@ -59,6 +59,12 @@ inline std::vector<std::string> FormatFixtures() {
   return names;
 }
 
+/// True when this build reads the fixture: ZIP archives always, the other
+/// formats only with libarchive built in.
+inline bool ReadInThisBuild(const std::string& fixture) {
+  return PELMORA_LIBARCHIVE || fixture.ends_with(".zip");
+}
+
 /// DOS name of a fixture file: its file name in upper case.
 inline std::string DosName(const std::string& relative) {
   std::string name = std::filesystem::path(relative).filename().string();

@@ -90,7 +90,9 @@ TEST(DamagedArchives, OtherFormatsListSafely) {
       dos.SetDiskFree('C', 1 << 20);
       dos.SetDiskSize('C', 1 << 24);
       dos.SetAllocation('C', 4, 512);
-      const std::vector<std::string> names = {name, "AS.ZIP", "AS.TGZ"};
+      std::vector<std::string> names = {name, "AS.ZIP"};
+      if (PELMORA_LIBARCHIVE) names.push_back("AS.TGZ");
+      if (!ReadInThisBuild(fixtures[f])) names.erase(names.begin());
       for (const std::string& n : names) dos.AddFile("C:\\", n, damaged);
       std::vector<std::string> params = {"C:\\PELM.EXE", "/Z", "/-P"};
       const auto& switches = kSwitchSets[static_cast<std::size_t>(round) % kSwitchSets.size()];

@@ -71,7 +71,7 @@ std::string DateText(std::uint32_t dos, bool withTime) {
 TEST(ArchiveFormats, MembersAgreeWithTheArchiversOwnListings) {
   for (const std::string& fixture : FormatFixtures()) {
     // unzip reads no NTFS times: the time fields are checked on their own.
-    if (fixture.ends_with("times.zip")) continue;
+    if (fixture.ends_with("times.zip") || !ReadInThisBuild(fixture)) continue;
     const std::vector<OracleRow> oracle = Oracle(fixture);
     if (oracle.empty()) continue;  // single compressed files
     SCOPED_TRACE(fixture);
@@ -91,6 +91,7 @@ TEST(ArchiveFormats, MembersAgreeWithTheArchiversOwnListings) {
   }
 }
 
+#if PELMORA_LIBARCHIVE
 TEST(ArchiveFormats, MethodPackedSizeAndMarker) {
   struct Case {
     const char* fixture;
@@ -183,6 +184,8 @@ TEST(ArchiveFormats, UnknownPackedSizeShowsDashes) {
     EXPECT_NE(b.Text().find(c.text), std::string::npos) << b.Text();
   }
 }
+
+#endif  // PELMORA_LIBARCHIVE
 
 TEST(ZipToday, TimesFromExtraFieldsInLocalTime) {
   struct Case {
