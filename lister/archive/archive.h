@@ -87,12 +87,6 @@ ArchiveContents ParseStreamWithLibarchive(archive_io::ArchiveFile& file,
                                           const ParseRequest& options);
 #endif
 
-/// The parser for an archive name, from its extension (upper case, as the
-/// short names are); nullptr when the name is no archive of a known kind.
-/// `zipSignature` is set when the kind counts only if the file starts with
-/// a ZIP local header (DOC, XLS, PPT).
-ArchiveParser ParserFor(std::string_view name, bool* zipSignature = nullptr);
-
 /// Lists one archive of listingDir: title line, opening, parse, messages,
 /// and the tables filled. True: the tables hold the members to render;
 /// `closingMessage` then gets a line to show after them, when the archive

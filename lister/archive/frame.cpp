@@ -235,12 +235,6 @@ int OpenArchive(Lister& lister, std::string_view name) {
   return handle;
 }
 
-ArchiveParser ParserFor(std::string_view name, bool* zipSignature) {
-  const ArchiveKind* kind = KindOf(name);
-  if (zipSignature != nullptr) *zipSignature = kind != nullptr && kind->zipSignature;
-  return kind == nullptr ? nullptr : kind->parser;
-}
-
 namespace {
 
 /// True when the file starts with a ZIP local header; a file that cannot be
