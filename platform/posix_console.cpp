@@ -347,6 +347,26 @@ void PosixConsole::Send(int fd, const std::string& bytes) {
   if (writeError_ == 0) writeError_ = WriteErrorCode(error);
 }
 
+namespace {
+
+// How many bytes at the start of `text` are printable ASCII (32 to 126),
+// looked at 8 at a time.
+std::size_t PrintableRun(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::size_t n = 0;
+  for (; n + 8 <= text.size(); n += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + n, sizeof w);
+    // Some byte below 32, or some byte of 127 or more: looked at one by one.
+    if (((w - 32 * kOnes) & ~w & kHigh) != 0 || ((w | (w + kOnes)) & kHigh) != 0) break;
+  }
+  while (n < text.size() && static_cast<std::uint8_t>(text[n]) >= 32 && static_cast<std::uint8_t>(text[n]) < 127)
+    ++n;
+  return n;
+}
+
+}  // namespace
+
 // Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
 // A 13 is held back until the next byte shows whether it ends a line.
 void PosixConsole::Plain(std::string_view bytes, std::string& out) {
@@ -355,10 +375,7 @@ void PosixConsole::Plain(std::string_view bytes, std::string& out) {
     auto b = static_cast<std::uint8_t>(c);
     if (b >= 32 && b < 127 && !stdoutCr_) {
       // A run of printable ASCII is its own glyphs: copied as it stands.
-      std::size_t end = i + 1;
-      while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) >= 32 &&
-             static_cast<std::uint8_t>(bytes[end]) < 127)
-        ++end;
+      const std::size_t end = i + 1 + PrintableRun(bytes.substr(i + 1));
       out.append(bytes.data() + i, end - i);
       i = end - 1;
       continue;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dospath.h"
 #include "platform/posix_drives.h"
@@ -80,7 +81,7 @@ struct PosixDos::Impl {
     if (folders.Table(std::string_view(fd.searchDir).substr(1), f)) return Fail(doserr::NoMoreFiles);
     constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
     const std::uint32_t first = links ? 2 : 0;
-    const bool allWild = std::all_of(fd.fcb.begin(), fd.fcb.end(), [](char c) { return c == '?'; });
+    const bool allWild = std::memcmp(fd.fcb.data(), "???????????", fd.fcb.size()) == 0;
     auto& entries = f->Entries();
     for (;;) {
       std::uint32_t i = fd.nextIndex;
@@ -90,6 +91,7 @@ struct PosixDos::Impl {
       std::uint32_t time;
       std::int64_t size;
       std::string_view name, host;
+      bool link = false;
       if (i < first) {
         a = attr::Directory;
         time = i == 0 ? f->OwnTime() : f->ParentTime();
@@ -104,6 +106,7 @@ struct PosixDos::Impl {
         size = e.size;
         name = e.dos.view();
         host = f->Host(e);
+        link = e.link;
       }
       if (a & special & ~fd.searchMask) continue;
       if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
@@ -112,6 +115,7 @@ struct PosixDos::Impl {
       fd.size = size;
       fd.name = name;
       fd.hostName.assign(host);
+      fd.link = link;
       return 0;
     }
   }
@@ -165,7 +169,7 @@ PosixDos::~PosixDos() = default;
 int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) {
   std::string full = impl_->walk.Expand(path);
   const PosixDrive* d = nullptr;
-  if (int err = impl_->drives.Check(full[0], d)) return impl_->Fail(err);
+  if (int err = impl_->walk.CheckDrive(full[0], d)) return impl_->Fail(err);
   std::string dir, pattern;
   dospath::Split(full, dir, pattern);
   fd.searchDir.clear();
@@ -181,6 +185,7 @@ int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) 
     fd.size = 0;
     fd.name = name;
     fd.hostName = d->label;
+    fd.link = false;
     return 0;
   }
   std::vector<std::string> parts = DosParts(dir);
@@ -256,7 +261,12 @@ int PosixDos::Open(std::string_view path, OpenMode mode) {
   if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err, -1);
   if (t.root || (t.entry && (t.entry->attr & attr::Directory))) return impl_->Fail(doserr::AccessDenied, -1);
   int handle = -1;
-  if (int err = impl_->handles.Open(host, mode, handle)) return impl_->Fail(err, -1);
+  // Through the folder kept open where there is one: the path is not
+  // walked again by the host.
+  const bool inFolder = t.folder != nullptr && t.folder->Fd() >= 0;
+  if (int err = inFolder ? impl_->handles.OpenAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, mode, handle)
+                         : impl_->handles.Open(host, mode, handle))
+    return impl_->Fail(err, -1);
   return handle;
 }
 

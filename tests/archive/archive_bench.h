@@ -21,6 +21,7 @@
 #include "lister/context.h"
 #include "lister/descriptions.h"
 #include "lister/scan.h"
+#include "lister/render.h"
 #include "platform/memory_console.h"
 #include "platform/memory_dos.h"
 
@@ -133,9 +134,19 @@ struct Bench {
     return name;
   }
 
+  /// The lister with the layout its settings ask for, as the driver
+  /// chooses it before a listing.
+  Lister& Laid() {
+    lister.layout = MakeLayout(lister.settings);
+    return lister;
+  }
+
   /// Lists one archive as the pass does: the parser the name's extension
   /// calls for, the messages and the tables.
-  bool Read(const std::string& name) { return ReadArchive(lister, ShortString<12>(name)); }
+  bool Read(const std::string& name) {
+    Laid();
+    return ReadArchive(lister, ShortString<12>(name));
+  }
 
   /// Loads a fixture and reads it; the members the reader left in the table.
   std::vector<Member> Members(const std::string& relative) {

@@ -151,7 +151,7 @@ TEST(ArchiveFormats, WhatLibarchiveCannotReadEndsItsOwnListing) {
     b.AddEntry(c.name, static_cast<std::int64_t>(c.data.size()));
     b.AddEntry("MIXED.ZIP", 1);
     b.Load("real/mixed.zip");
-    ListArchives(b.lister);
+    ListArchives(b.Laid());
     const std::vector<std::string> lines = Lines(b.Text());
     auto message = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
       return l.starts_with("  Can't read C:\\" + c.name + " !  ( ");
@@ -180,7 +180,7 @@ TEST(ArchiveFormats, UnknownPackedSizeShowsDashes) {
     b.lister.settings.showAttributes = c.attributes;
     b.AddEntry("TGZ.TGZ", 1);
     b.Load("formats/tgz.tgz");
-    ListArchives(b.lister);
+    ListArchives(b.Laid());
     EXPECT_NE(b.Text().find(c.text), std::string::npos) << b.Text();
   }
 }
@@ -263,11 +263,13 @@ TEST(ZipToday, ZipFamilyByExtensionAndSignature) {
     b.dos.AddFile("C:\\", c.name, c.data);
     b.AddEntry(c.name, static_cast<std::int64_t>(c.data.size()));
   }
-  ListArchives(b.lister);
+  ListArchives(b.Laid());
   for (const Case& c : cases) {
     EXPECT_EQ(b.Text().find(CenterText(c.name, 12)) != std::string::npos, c.listed) << c.name;
   }
-  EXPECT_EQ(b.lister.state.listedTotal, static_cast<std::int32_t>(std::size(cases)) + 5 * 2);
+  // The five archives listed hold two members each; the entries themselves
+  // are the scan's to count.
+  EXPECT_EQ(b.lister.state.listedTotal, 5 * 2);
 }
 
 }  // namespace
