@@ -1,12 +1,50 @@
-// Lists one archive of the given kind through the whole archive pass: the
-// title line, the real reader, the sort, the member comments and the
-// renderer, then the summary over what was counted.
+// Drives the archive parsers directly on an in-memory file, and lists one
+// archive of a given kind through the whole archive pass: the title line,
+// the parser, the sort, the member comments and the renderer, then the
+// summary over what was counted.
 #pragma once
+
+#include <string>
 
 #include "fuzz_support.h"
 #include "lister/archive/archive.h"
+#include "lister/archive/archive_io.h"
 #include "lister/render.h"
 #include "lister/summary.h"
+
+/// Runs one parser on the bytes after the first, which picks the request.
+/// Traps when the parser keeps more members than asked or hands back a
+/// name, folder or comment holding a control character.
+inline void FuzzParser(ArchiveParser parse, const char* fileName, const std::uint8_t* data,
+                       std::size_t size) {
+  if (size == 0) return;
+  MemoryDos dos;
+  dos.AddDrive('C', "DISK");
+  dos.AddFile("C:\\", fileName, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  int handle = dos.Open(std::string("C:\\") + fileName, OpenMode::ReadOnly);
+  if (handle < 0) __builtin_trap();
+  archive_io::ArchiveFile file(dos, handle);
+  ParseRequest request;
+  request.sequential = (data[0] & 1) != 0;
+  request.comments = (data[0] & 2) != 0;
+  request.capacity = (data[0] & 4) != 0 ? 3 : MemberInfoTable::kCapacity;
+  request.archiveName = fileName;
+  const ArchiveContents contents = parse(file, request);
+  if (contents.members.size() > request.capacity) __builtin_trap();
+  auto plain = [](std::string_view text) {
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    }
+    return true;
+  };
+  for (const ParsedMember& m : contents.members) {
+    if (!plain(m.values.name.view()) || !plain(m.values.memberDir.view()) ||
+        !plain(m.comment)) {
+      __builtin_trap();
+    }
+    if (!request.comments && !m.comment.empty()) __builtin_trap();
+  }
+}
 
 inline void FuzzOneArchive(const char* fileName, const std::uint8_t* data, std::size_t size,
                            std::uint8_t options) {

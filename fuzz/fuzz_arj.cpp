@@ -1,9 +1,8 @@
-// Fuzzes the ARJ reader: the first byte chooses the switches, the rest is
-// the archive file, listed by the whole archive pass.
+// Fuzzes the ARJ parser directly: the first byte chooses the request (the
+// walk, comments, a small capacity), the rest is the archive file.
 #include "fuzz_archive_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  FuzzOneArchive("TEST.ARJ", data + 1, size - 1, data[0]);
+  FuzzParser(&ParseArj, "TEST.ARJ", data, size);
   return 0;
 }

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 
 cmake --preset fuzz >/dev/null
-targets=(fuzz_zip fuzz_arj fuzz_lzh fuzz_descriptions fuzz_wildcard fuzz_options
+targets=(fuzz_zip fuzz_arj fuzz_lzh fuzz_libarchive fuzz_archive_pass fuzz_descriptions fuzz_wildcard fuzz_options
          fuzz_colorblock fuzz_patcher)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 cmake --build --preset fuzz -j2 --target "${targets[@]}"
@@ -40,6 +40,18 @@ seed_archives() {  # target, extension...
 seed_archives fuzz_zip zip
 seed_archives fuzz_arj arj
 seed_archives fuzz_lzh lzh lha
+seed_archives fuzz_libarchive tar tgz tbz txz tzs lz lz4 gz xz 7z rar cab iso cpi deb rpm
+# The whole pass: an option byte, a kind byte (0 ZIP, 1 ARJ, 2 LZH, 4 TGZ,
+# 6 7Z), then the archive.
+mkdir -p "$corpus/fuzz_archive_pass"
+pass_seed() {  # kind byte, extension
+  local f n=0
+  while IFS= read -r -d '' f; do
+    { printf "\\x01\\x$1"; cat "$f"; } > "$corpus/fuzz_archive_pass/seed-$2-$n"
+    n=$((n + 1))
+  done < <(find tests/archive/fixtures -type f -iname "*.$2" -print0)
+}
+pass_seed 00 zip; pass_seed 01 arj; pass_seed 02 lzh; pass_seed 04 tgz; pass_seed 06 7z
 for t in descriptions wildcard options colorblock patcher; do
   mkdir -p "$corpus/fuzz_$t"
   if [ -d "fuzz/seeds/$t" ]; then cp fuzz/seeds/$t/* "$corpus/fuzz_$t/"; fi
@@ -51,7 +63,13 @@ for name in "${targets[@]}"; do
   [ -x "$exe" ] || { echo "FAILED: $name was not built"; status=1; continue; }
   mkdir -p "$corpus/$name" "build/fuzz/artifacts/$name"
   echo "== $name: ${seconds}s"
-  if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  # libarchive reserves a buffer as large as a length field claims (a cpio
+  # name of 3 GB) before it finds the data too short, and gives up then;
+  # the memory is never touched. Such reservations are let through; the
+  # resident-memory limit still catches memory actually used.
+  extra=()
+  case "$name" in fuzz_libarchive|fuzz_archive_pass) extra=(-malloc_limit_mb=65536) ;; esac
+  if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 "${extra[@]}" \
       -artifact_prefix="build/fuzz/artifacts/$name/" -print_final_stats=1 \
       2>"build/fuzz/$name.log"; then
     echo "FAILED: $name (see build/fuzz/$name.log)"

@@ -550,7 +550,12 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       out_ += ' ';
     if (members && columns != 1) {
       const bool known = static_cast<std::size_t>(index) < l_.members.records.size();
-      AppendRatioCell(out_, known ? l_.members.records[static_cast<std::size_t>(index)].ratio : 0.0);
+      const MemberInfo* m = known ? &l_.members.records[static_cast<std::size_t>(index)] : nullptr;
+      if (m != nullptr && m->packedSize < 0) {
+        out_ += "   -";  // no packed size, so no ratio
+      } else {
+        AppendRatioCell(out_, m != nullptr ? m->ratio : 0.0);
+      }
     } else if (members && e.attr == 0xFF) {
       out_ += "????";
     } else {
@@ -616,9 +621,16 @@ void Renderer::MemberColumns(std::int32_t index) {
   if (s_.showAttributes) s += "  ";
   s += " ";
   AppendPrintable(s, m.methodText.view());
-  AppendRight(s, ThousandsText(m.packedSize), 10);
-  AppendRight(s, FixedText(m.ratio, 1), 7);
-  s += '%';
+  if (m.packedSize < 0) {
+    // Solid archives and compressed streams keep no packed size per member.
+    AppendRight(s, "-", 10);
+    AppendRight(s, "-", 7);
+    s += ' ';
+  } else {
+    AppendRight(s, ThousandsText(m.packedSize), 10);
+    AppendRight(s, FixedText(m.ratio, 1), 7);
+    s += '%';
+  }
   if (!(s_.showAttributes && con_.Columns() <= 80)) {
     if (m.crc == 0)
       s += "     <none> ";

@@ -110,6 +110,9 @@ class Console {
   /// A line for the user kept apart from the program's output and screen
   /// (the host's standard error), such as a hint on how a word was read.
   virtual void WriteNotice(std::string_view line) = 0;
+  /// True when the screen is a terminal the user watches, so that a line
+  /// written over later (a progress figure) does no harm.
+  virtual bool OnTerminal() const { return false; }
 };
 
 /// Directs the console to a stream for the life of the object, then back.

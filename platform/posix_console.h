@@ -79,7 +79,7 @@ class PosixConsole : public ScreenConsole {
   /// do nothing.
   void Restore();
 
-  bool OnTerminal() const { return setup_.terminal; }
+  bool OnTerminal() const override { return setup_.terminal; }
 
   /// The DOS error code of the first write to the screen or standard output
   /// that failed; 0 while none did. From then on nothing more is written,

@@ -44,10 +44,13 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+inline std::uint64_t Le64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
+}
 
 /// A Unix time (seconds since 1970, UTC) as a packed DOS date and time in
 /// local time, clamped to the DOS range. The time zone is the one the last
 /// tzset() found; the readers call it once per archive.
-std::uint32_t UnixToDosTime(std::uint32_t seconds);
+std::uint32_t UnixToDosTime(std::int64_t seconds);
 
 }  // namespace archive_io

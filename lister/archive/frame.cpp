@@ -1,15 +1,22 @@
 // The archive pass: which entries are archives, the title line above each
-// one, opening it, the member tables the readers fill, and the helpers they
-// share (stored paths, ratios, centred text).
+// one, opening it, the parse, the messages, the member tables filled from
+// what the parser found, and the helpers the parsers share (stored paths,
+// ratios, centred text).
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <ctime>
+#include <initializer_list>
 #include <string>
 
 #include "lister/archive/archive.h"
+#include "lister/archive/archive_io.h"
 #include "lister/descriptions.h"
 #include "lister/render.h"
 #include "lister/scan.h"
 #include "lister/sort.h"
 #include "lister/summary.h"
+#include "lister/textout.h"
 #include "platform/dospath.h"
 
 namespace {
@@ -44,14 +51,56 @@ std::string ArchiveExtension(std::string_view name) {
   return UpperText(name.substr(dot, 4));
 }
 
-ArchiveReader ReaderFor(std::string_view name) {
+/// An archive kind: the extensions that pick it (after the dot, upper
+/// case), its parser and the column title of its member comments.
+struct ArchiveKind {
+  std::initializer_list<std::string_view> extensions;
+  ArchiveParser parser;
+  std::string_view commentTitle;
+  bool zipSignature = false;  // only a file that starts with a local header
+};
+
+constexpr std::string_view kZipComments = "  Zip File comment:                   ";
+[[maybe_unused]] constexpr std::string_view kNoComments = "  File comment:                       ";
+const ArchiveKind kKinds[] = {
+    // ZIP and the formats built on it (Java and Android packages, Python
+    // wheels, browser add-ons, e-books, office documents, comic books,
+    // NuGet and Visual Studio packages), by their short names' extensions.
+    {{"ZIP", "JAR", "WAR", "EAR", "APK", "WHL", "XPI", "EPU", "ODT", "ODS", "ODP", "CBZ", "NUP",
+      "VSI"},
+     &ParseZip, kZipComments},
+    // Today's office documents share their short extensions with the older
+    // binary ones, which are not archives: the first bytes decide.
+    {{"DOC", "XLS", "PPT"}, &ParseZip, kZipComments, true},
+#if PELMORA_LIBARCHIVE
+    {{"TAR", "TGZ", "TBZ", "TXZ", "TZS", "7Z", "RAR", "CAB", "ISO", "CPI", "DEB", "RPM"},
+     &ParseWithLibarchive, kNoComments},
+    {{"GZ", "BZ2", "XZ", "ZST", "LZ", "LZ4"}, &ParseStreamWithLibarchive, kNoComments},
+#endif
+    {{"ARJ"}, &ParseArj, "  Arj File comment:                   "},
+    {{"LZH", "LHA"}, &ParseLzh, "  Lzh File comment:                   "},
+};
+
+/// The kind of an archive name from the text after its first '.',
+/// compared exactly; nullptr for none.
+const ArchiveKind* KindOf(std::string_view name) {
   std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return nullptr;
-  std::string_view kind = name.substr(dot + 1);
-  if (kind == "ZIP") return &ReadZipArchive;
-  if (kind == "ARJ") return &ReadArjArchive;
-  if (kind == "LZH" || kind == "LHA") return &ReadLzhArchive;
+  std::string_view extension = name.substr(dot + 1);
+  for (const ArchiveKind& kind : kKinds) {
+    for (std::string_view e : kind.extensions) {
+      if (e == extension) return &kind;
+    }
+  }
   return nullptr;
+}
+
+void Message(Lister& lister, std::string_view text) {
+  Console& con = lister.con;
+  con.SetAttribute(MessageAttribute(lister.settings));
+  con.Write(text);
+  con.SetAttribute(kNormal);
+  con.WriteLine();
 }
 
 void EmptyTables(Lister& lister) {
@@ -79,8 +128,7 @@ void CollectArchives(Lister& lister) {
   list.overflow = false;
   for (std::int32_t i = 0; i < lister.table.entryCount; ++i) {
     const ShortString<12>& name = lister.table.entries[i].name;
-    std::string ext = ArchiveExtension(name.view());
-    if (ext != ".ZIP" && ext != ".ARJ" && ext != ".LZH" && ext != ".LHA") continue;
+    if (KindOf(ArchiveExtension(name.view())) == nullptr) continue;
     if (list.names.size() >= ArchiveList::kCapacity) {
       list.overflow = true;
       break;
@@ -90,19 +138,20 @@ void CollectArchives(Lister& lister) {
 }
 
 void ListArchives(Lister& lister) {
+  tzset();  // for the Unix times that archives hold
   CollectArchives(lister);
   ListingState& state = lister.state;
 
   for (std::size_t i = 0; i < lister.archives.names.size(); ++i) {
     const ShortString<12> name = lister.archives.names[i];
-    ArchiveReader reader = ReaderFor(name.view());
-    if (reader == nullptr) continue;  // lower-case kinds are passed over
+    if (KindOf(name.view()) == nullptr) continue;  // lower-case kinds are passed over
 
     EmptyTables(lister);
     lister.members.overflow = false;
     ClearDescriptions(lister.descriptions);
     lister.currentArchive = static_cast<int>(i);
-    if (!reader(lister, name)) continue;
+    std::string closingMessage;
+    if (!ReadArchive(lister, name, &closingMessage)) continue;
 
     state.archiveMode = true;
     // Every member read is listed: it counts, and adds its size to the
@@ -119,6 +168,7 @@ void ListArchives(Lister& lister) {
       Notice(lister, "  Too many members to display !! (max=" +
                          std::to_string(MemberInfoTable::kCapacity) + ")");
     }
+    if (!closingMessage.empty()) Notice(lister, closingMessage);
   }
   if (lister.archives.overflow) {
     Notice(lister, "  Too many archives to display !! (max=" +
@@ -159,21 +209,148 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
   con.WriteLine();
 }
 
-int OpenArchive(Lister& lister, std::string_view name) {
+int OpenArchiveFile(Lister& lister, std::string_view name) {
+  // The one place where the pass opens a file.
   std::string path = lister.listingDir.str();
   path += name;
-  int handle = lister.dos.Open(path, OpenMode::ReadOnly);
+  return lister.dos.Open(path, OpenMode::ReadOnly);
+}
+
+int OpenArchive(Lister& lister, std::string_view name) {
+  int handle = OpenArchiveFile(lister, name);
   if (handle < 0) {
-    Console& con = lister.con;
-    con.SetAttribute(MessageAttribute(lister.settings));
-    con.Write("  Unable to open " + path + " ! (Read-Only ?)");
-    con.SetAttribute(kNormal);
-    con.WriteLine();
+    Message(lister, "  Unable to open " + lister.listingDir.str() + std::string(name) +
+                        " ! (Read-Only ?)");
     return -1;
   }
   EmptyTables(lister);
   CountLine(lister);  // the title line above
   return handle;
+}
+
+namespace {
+
+/// True when the file starts with a ZIP local header; a file that cannot be
+/// opened or read counts as none.
+bool StartsWithZipHeader(Lister& lister, std::string_view name) {
+  int handle = OpenArchiveFile(lister, name);
+  if (handle < 0) return false;
+  archive_io::ArchiveFile file(lister.dos, handle);
+  std::uint8_t start[4] = {};
+  return file.ReadAt(0, start, sizeof start) == sizeof start && start[0] == 'P' &&
+         start[1] == 'K' && start[2] == 3 && start[3] == 4;
+}
+
+}  // namespace
+
+namespace {
+
+/// The progress figure of a long read: shown on a watched terminal once a
+/// read has taken half a second, written over by what follows.
+struct Progress {
+  Lister& lister;
+  std::int64_t total = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shownAt{};
+  std::size_t shownLength = 0;
+
+  static void Report(void* context, std::int64_t done) {
+    auto* p = static_cast<Progress*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - p->start < std::chrono::milliseconds(500)) return;
+    if (p->shownLength > 0 && now - p->shownAt < std::chrono::milliseconds(100)) return;
+    p->shownAt = now;
+    std::string text = "  " + ThousandsText(done) + " of " + ThousandsText(p->total) + " bytes read";
+    const auto width = static_cast<std::size_t>(std::max(p->lister.con.Columns() - 1, 1));
+    if (text.size() > width) text.resize(width);
+    p->Write(text);
+  }
+
+  void Write(const std::string& text) {
+    Console& con = lister.con;
+    con.SetAttribute(kNormal);
+    std::string line = text;
+    if (line.size() < shownLength) line.append(shownLength - line.size(), ' ');
+    con.Write(line + "\r");
+    con.Flush();
+    shownLength = text.size();
+  }
+
+  /// Blanks the figure so that the listing starts on a clean line.
+  void Clear() {
+    if (shownLength > 0) Write("");
+  }
+};
+
+}  // namespace
+
+bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closingMessage) {
+  const ArchiveKind* kind = KindOf(name.view());
+  if (kind == nullptr) return false;
+  // Passed over without a line when it is not a ZIP archive after all.
+  if (kind->zipSignature && !StartsWithZipHeader(lister, name.view())) return false;
+  PrintArchiveHeader(lister, name.view(), kind->commentTitle);
+  int handle = OpenArchive(lister, name.view());
+  if (handle < 0) return false;
+
+  ParseRequest options;
+  options.sequential = lister.settings.zipSequential;
+  options.comments = lister.settings.archiveComments;
+  options.capacity = static_cast<std::size_t>(
+      std::min(MemberInfoTable::kCapacity, FileTable::kCapacity));
+  options.archiveName = name.view();
+  ArchiveContents contents;
+  {
+    archive_io::ArchiveFile file(lister.dos, handle);
+    Progress progress{lister, file.size()};
+    const Console& con = lister.con;
+    if (con.OnTerminal() && !con.UsingStandardOutput() && !lister.settings.redirect) {
+      options.progress = &Progress::Report;
+      options.progressContext = &progress;
+    }
+    contents = kind->parser(file, options);
+    progress.Clear();
+  }
+
+  for (const ParsedMember& member : contents.members) {
+    if (!AddMember(lister, member.values)) break;
+    if (options.comments && !member.comment.empty()) {
+      // Filed under the upper-case name: the index is sorted by its bytes
+      // and searched upper-cased, so a lower-case name would never be found.
+      AddDescription(lister.descriptions, UpperText(member.values.name.view()), member.comment);
+    }
+  }
+  if (contents.overflow) lister.members.overflow = true;
+  if (contents.outcome == ArchiveOutcome::NotOfKind && kind->parser == &ParseZip) {
+    Message(lister, "  Can't find index !  ( Multi-volume?  Use /Z& )");
+    return false;
+  }
+  if (contents.outcome == ArchiveOutcome::Damaged && kind->parser == &ParseLzh) {
+    Message(lister, "  Chekcsum error in header of " + lister.listingDir.str() + name.str());
+    return false;
+  }
+  if (contents.outcome != ArchiveOutcome::Members) {
+    // What the members found so far are followed by: the reason the read
+    // ended, as libarchive gives it.
+    std::string text = "  Can't read " + lister.listingDir.str() + name.str() + " !  ( " +
+                       PrintableText(contents.detail) + " )";
+    if (contents.members.empty() || closingMessage == nullptr) {
+      Message(lister, text);
+      return !contents.members.empty();
+    }
+    *closingMessage = text;
+  }
+  return true;
+}
+
+bool KeepMember(ArchiveContents& contents, std::size_t capacity, const MemberValues& values,
+                std::string comment) {
+  if (contents.members.size() >= capacity) {
+    contents.overflow = true;
+    return false;
+  }
+  contents.members.push_back({values, std::move(comment)});
+  return true;
 }
 
 bool AddMember(Lister& lister, const MemberValues& values) {
@@ -192,7 +369,7 @@ bool AddMember(Lister& lister, const MemberValues& values) {
   info.packedSize = values.packedSize;
   info.methodText = values.methodText;
   info.crc = values.crc;
-  info.ratio = MemberRatio(lister.settings, values.packedSize, values.size);
+  info.ratio = values.packedSize < 0 ? 0.0 : MemberRatio(lister.settings, values.packedSize, values.size);
   info.memberDir = values.memberDir;
 
   auto slot = static_cast<std::size_t>(index);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,25 @@ using archive_io::Le32;
 
 namespace {
 
-constexpr std::string_view kCommentTitle = "  Lzh File comment:                   ";
+// A header of levels 0 and 1, offsets from its start (level 2 keeps the
+// fields up to offset 20 but holds a 16-bit header size at offset 0 and the
+// name in an extended header):
+//
+//   0  header size H (bytes after the first two)   1  checksum of those bytes
+//   2  method id '-lhN-'    7  packed size    11 original size
+//   15 time stamp (DOS; Unix in level 2)      20 level
+//   21 name length L        22 name (L bytes), CRC-16, extended headers
+//   2 + H: the packed data
+constexpr std::size_t kHeaderSize = 0;
+constexpr std::size_t kChecksum = 1;
+constexpr std::size_t kMethodDigit = 5;
+constexpr std::size_t kPackedSize = 7;
+constexpr std::size_t kOriginalSize = 11;
+constexpr std::size_t kStamp = 15;
+constexpr std::size_t kLevel = 20;
+constexpr std::size_t kNameLength = 21;
+constexpr std::size_t kName = 22;
+constexpr std::size_t kLevel2FirstExtension = 24;
 // Levels 0 and 1: the size byte, the checksum and up to 255 header bytes.
 constexpr std::size_t kShortHeaderMax = 2 + 255;
 // Level 2: the fixed part before the first extended header.
@@ -42,10 +59,10 @@ MemberValues LzhMember(const std::uint8_t* h, std::string_view storedName) {
   values.name = PrintableText(storedName.substr(0, 12));
   values.longName = Cp437ToUtf8(storedName);
   values.attr = 0xFF;
-  values.size = Le32(h + 11);
-  values.packedSize = Le32(h + 7);
+  values.size = Le32(h + kOriginalSize);
+  values.packedSize = Le32(h + kPackedSize);
   values.crc = 0;
-  values.methodText = LzhMethodText(h[5]);
+  values.methodText = LzhMethodText(h[kMethodDigit]);
   return values;
 }
 
@@ -53,7 +70,7 @@ MemberValues LzhMember(const std::uint8_t* h, std::string_view storedName) {
 /// offset 24 with the size of the first one; each extended header is a
 /// type byte, its data and the size of the next.
 std::string Level2Name(const std::vector<std::uint8_t>& header) {
-  std::size_t at = 24;
+  std::size_t at = kLevel2FirstExtension;
   std::size_t extSize = Le16(header.data() + at);
   at += 2;
   std::string name;
@@ -70,22 +87,17 @@ std::string Level2Name(const std::vector<std::uint8_t>& header) {
 
 }  // namespace
 
-bool ReadLzhArchive(Lister& lister, const ShortString<12>& name) {
-  PrintArchiveHeader(lister, name.view(), kCommentTitle);
-  int handle = OpenArchive(lister, name.view());
-  if (handle < 0) return false;
-  ArchiveFile file(lister.dos, handle);
-  tzset();  // for the Unix times some headers hold
-
+ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
+  ArchiveContents contents;
   std::vector<std::uint8_t> header;
   std::int64_t position = 0;
   for (;;) {
     header.assign(kShortHeaderMax, 0);
     std::size_t got = file.ReadAt(position, header.data(), header.size());
     if (got == 0) break;
-    std::uint8_t headerSize = header[0];
+    std::uint8_t headerSize = header[kHeaderSize];
     std::size_t total = Le16(header.data());
-    bool level2 = got > 20 && header[20] == 2 && total >= kLevel2Fixed;
+    bool level2 = got > kLevel && header[kLevel] == 2 && total >= kLevel2Fixed;
     if (headerSize == 0 && !level2) break;  // end of the archive
 
     std::int64_t next = 0;
@@ -94,37 +106,33 @@ bool ReadLzhArchive(Lister& lister, const ShortString<12>& name) {
       header.assign(total, 0);
       if (file.ReadAt(position, header.data(), header.size()) < total) break;
       MemberValues values = LzhMember(header.data(), Level2Name(header));
-      values.time = archive_io::UnixToDosTime(Le32(header.data() + 15));
-      if (!AddMember(lister, values)) break;
-      next = position + static_cast<std::int64_t>(total) + Le32(header.data() + 7);
+      values.time = archive_io::UnixToDosTime(Le32(header.data() + kStamp));
+      if (!KeepMember(contents, options.capacity, values)) break;
+      next = position + static_cast<std::int64_t>(total) + Le32(header.data() + kPackedSize);
     } else {
       std::size_t headerEnd = 2 + static_cast<std::size_t>(headerSize);
       if (got < headerEnd) break;  // header cut off by the end of the file
       unsigned sum = 0;
       for (std::size_t i = 2; i < headerEnd; ++i) sum += header[i];
-      if ((sum & 0xFF) != header[1]) {
-        Console& con = lister.con;
-        con.SetAttribute(lister.settings.mono ? 15 : 14);
-        con.Write("  Chekcsum error in header of " + lister.listingDir.str() + name.str());
-        con.SetAttribute(7);
-        con.WriteLine();
-        return false;
+      if ((sum & 0xFF) != header[kChecksum]) {
+        contents.outcome = ArchiveOutcome::Damaged;
+        return contents;
       }
-      // The name: a length byte at offset 21, then the characters, all
-      // inside the header.
-      std::size_t nameLength = header[21];
-      std::size_t available = headerEnd > 22 ? headerEnd - 22 : 0;
-      std::string_view stored(reinterpret_cast<const char*>(header.data()) + 22,
+      // The name: its length byte, then the characters, all inside the
+      // header.
+      std::size_t nameLength = header[kNameLength];
+      std::size_t available = headerEnd > kName ? headerEnd - kName : 0;
+      std::string_view stored(reinterpret_cast<const char*>(header.data()) + kName,
                               std::min(nameLength, available));
       MemberValues values = LzhMember(header.data(), stored);
-      values.time = Le32(header.data() + 15);
-      if (!AddMember(lister, values)) break;
-      next = position + static_cast<std::int64_t>(headerEnd) + Le32(header.data() + 7);
+      values.time = Le32(header.data() + kStamp);
+      if (!KeepMember(contents, options.capacity, values)) break;
+      next = position + static_cast<std::int64_t>(headerEnd) + Le32(header.data() + kPackedSize);
     }
     // Header sizes are at least 1 and every field is unsigned: the next
     // header always lies beyond this one.
     if (next > file.size()) break;
     position = next;
   }
-  return true;
+  return contents;
 }

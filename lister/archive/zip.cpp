@@ -1,28 +1,112 @@
 // ZIP archives: the members from the central directory (attributes and
-// comments known), or with /& from the local headers walked from the front
-// (first volumes of split archives, which hold no central directory).
+// comments known), or in sequential mode from the local headers walked from
+// the front (first volumes of split archives, which hold no central
+// directory).
+//
+// The records read, little-endian, offsets from the signature:
+//
+//   end of central directory    central file header      local file header
+//   0  50 4B 05 06              0  50 4B 01 02           0  50 4B 03 04
+//   16 offset of the directory  8  flags                 6  flags
+//                               10 method                8  method
+//                               12 DOS time, 14 date     10 DOS time, 12 date
+//                               16 CRC-32                14 CRC-32
+//                               20 packed, 24 size       18 packed, 22 size
+//                               28 name, 30 extra,       26 name, 28 extra
+//                               32 comment lengths          lengths
+//                               38 DOS attributes
+//                               46 name, extra, comment  30 name, extra, data
+//
+// An extra field is a row of blocks: a 16-bit id, a 16-bit data size, the
+// data. The ones read:
+//   0x0001 ZIP64 sizes: 64-bit original size, then packed size, each only
+//          when the header's 32-bit field holds FFFFFFFF (both in a local
+//          header)
+//   0x5455 extended time stamp: flags (bit 0: modification time follows),
+//          then a signed 32-bit Unix time
+//   0x000A NTFS times: 4 reserved bytes, then tags; tag 1 (24 bytes)
+//          starts with the modification time in 100 ns since 1601
+//   0x5855 old Unix field: access time, then modification time (32 bits)
+//   0x7075 Unicode path: version 1, the CRC-32 of the name in the header,
+//          the name in UTF-8 (used while that CRC still matches)
+//
+// ZIP64 end records: a 20-byte locator (50 4B 06 07) right in front of the
+// end record holds at offset 8 where the ZIP64 end record (50 4B 06 06)
+// stands, whose offset 48 holds the central directory's 64-bit offset.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
-#include "lister/descriptions.h"
 
 using archive_io::ArchiveFile;
 using archive_io::Le16;
 using archive_io::Le32;
+using archive_io::Le64;
 
 namespace {
 
-constexpr std::string_view kCommentTitle = "  Zip File comment:                   ";
-constexpr std::size_t kEndRecordSize = 22;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kLocalHeaderSize = 30;
+namespace end_record {
+constexpr std::size_t kSize = 22;
+constexpr std::size_t kDirectoryOffset = 16;
+}  // namespace end_record
+
+namespace central {
+constexpr std::size_t kSize = 46;
+constexpr std::size_t kFlags = 8;
+constexpr std::size_t kMethod = 10;
+constexpr std::size_t kTime = 12;
+constexpr std::size_t kDate = 14;
+constexpr std::size_t kCrc = 16;
+constexpr std::size_t kPacked = 20;
+constexpr std::size_t kSize32 = 24;
+constexpr std::size_t kNameLength = 28;
+constexpr std::size_t kExtraLength = 30;
+constexpr std::size_t kCommentLength = 32;
+constexpr std::size_t kAttributes = 38;
+}  // namespace central
+
+namespace local {
+constexpr std::size_t kSize = 30;
+constexpr std::size_t kFlags = 6;
+constexpr std::size_t kMethod = 8;
+constexpr std::size_t kTime = 10;
+constexpr std::size_t kDate = 12;
+constexpr std::size_t kCrc = 14;
+constexpr std::size_t kPacked = 18;
+constexpr std::size_t kSize32 = 22;
+constexpr std::size_t kNameLength = 26;
+constexpr std::size_t kExtraLength = 28;
+}  // namespace local
+
+namespace zip64 {
+constexpr std::size_t kLocatorSize = 20;
+constexpr std::size_t kLocatorRecordOffset = 8;
+constexpr std::size_t kEndSize = 56;
+constexpr std::size_t kEndDirectoryOffset = 48;
+}  // namespace zip64
+
+namespace extra {
+constexpr std::uint16_t kZip64 = 0x0001;
+constexpr std::uint16_t kNtfs = 0x000A;
+constexpr std::uint16_t kExtendedTime = 0x5455;
+constexpr std::uint16_t kOldUnix = 0x5855;
+constexpr std::uint16_t kUnicodePath = 0x7075;
+constexpr std::uint16_t kNtfsTimes = 1;
+constexpr std::int64_t kNtfsTicks = 10000000;          // per second
+constexpr std::int64_t kNtfsToUnix = 11644473600;      // seconds 1601..1970
+}  // namespace extra
+
+constexpr std::uint16_t kFlagEncrypted = 1;
+constexpr std::uint16_t kFlagDescriptor = 8;
+constexpr std::uint16_t kFlagUtf8 = 0x800;
+constexpr std::uint32_t kZip64Mark = 0xFFFFFFFF;
 constexpr std::int64_t kDescriptorSize = 16;  // signature, CRC, two sizes
 constexpr std::size_t kSearchWindow = 4096;
 constexpr std::size_t kWindowOverlap = 10;
@@ -57,148 +141,297 @@ ShortString<9> ZipMethodText(std::uint16_t method, std::uint16_t flags) {
     }
     default: name = "Unknown "; break;
   }
-  std::string text(1, (flags & 1) ? '*' : ' ');
+  std::string text(1, (flags & kFlagEncrypted) ? '*' : ' ');
   text += name;
   return text;
 }
 
-/// Reads a stored name of `length` bytes at `position`, keeping its first
-/// 255. False when the file ends inside the name.
-bool ReadName(ArchiveFile& file, std::int64_t position, std::uint16_t length, std::string& name) {
-  if (position + length > file.size()) return false;
-  std::size_t keep = std::min<std::size_t>(length, kNameKept);
-  name.assign(keep, '\0');
-  return file.ReadAt(position, name.data(), keep) == keep;
+/// What an extra field adds to a header: the UTC modification time (from
+/// the best block: extended time stamp, then NTFS, then the old Unix
+/// field) and the ZIP64 sizes.
+struct ExtraValues {
+  int timeRank = 0;  // 0 none, 3 extended time stamp, 2 NTFS, 1 old Unix
+  std::int64_t unixTime = 0;
+  bool haveSize = false, havePacked = false;
+  std::uint64_t size = 0, packed = 0;
+  std::string utf8Name;  // from a Unicode path block that matches the name
+};
+
+std::uint32_t Crc32(std::string_view data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : data) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
 }
 
-/// A member from its stored name: code page 437, or UTF-8 when the
-/// header's flag bit 11 says so.
-MemberValues MemberFromPath(const std::string& storedPath, std::uint16_t flags) {
+/// `wantSize` and `wantPacked`: which ZIP64 fields the block holds, in
+/// that order.
+ExtraValues ReadExtra(const std::uint8_t* data, std::size_t length, bool wantSize,
+                      bool wantPacked, std::string_view storedName) {
+  ExtraValues v;
+  auto offerTime = [&](int rank, std::int64_t seconds) {
+    if (rank > v.timeRank) v.timeRank = rank, v.unixTime = seconds;
+  };
+  std::size_t at = 0;
+  while (at + 4 <= length) {
+    const std::uint16_t id = Le16(data + at);
+    const std::size_t size = Le16(data + at + 2);
+    const std::uint8_t* d = data + at + 4;
+    if (at + 4 + size > length) break;  // a block cut off: not trusted
+    if (id == extra::kZip64) {
+      std::size_t used = 0;
+      if (wantSize && used + 8 <= size) v.size = Le64(d + used), v.haveSize = true, used += 8;
+      if (wantPacked && used + 8 <= size) v.packed = Le64(d + used), v.havePacked = true;
+    } else if (id == extra::kExtendedTime && size >= 5 && (d[0] & 1) != 0) {
+      offerTime(3, static_cast<std::int32_t>(Le32(d + 1)));
+    } else if (id == extra::kNtfs) {
+      for (std::size_t t = 4; t + 4 <= size;) {
+        const std::uint16_t tag = Le16(d + t);
+        const std::size_t tagSize = Le16(d + t + 2);
+        if (t + 4 + tagSize > size) break;
+        if (tag == extra::kNtfsTimes && tagSize >= 8) {
+          const auto ticks = static_cast<std::int64_t>(Le64(d + t + 4) >> 1);
+          offerTime(2, ticks / (extra::kNtfsTicks / 2) - extra::kNtfsToUnix);
+        }
+        t += 4 + tagSize;
+      }
+    } else if (id == extra::kOldUnix && size >= 8) {
+      offerTime(1, static_cast<std::int64_t>(Le32(d + 4)));
+    } else if (id == extra::kUnicodePath && size > 5 && d[0] == 1 &&
+               Le32(d + 1) == Crc32(storedName)) {
+      v.utf8Name.assign(reinterpret_cast<const char*>(d) + 5, size - 5);
+    }
+    at += 4 + size;
+  }
+  return v;
+}
+
+/// Fills the values a header's extra field changes; a name or comment in
+/// UTF-8 (flag bit 11) is turned into code page 437, case kept.
+void ApplyExtra(MemberValues& values, const ExtraValues& extra) {
+  if (extra.timeRank > 0) values.time = archive_io::UnixToDosTime(extra.unixTime);
+  if (extra.haveSize) values.size = static_cast<std::int64_t>(extra.size & INT64_MAX);
+  if (extra.havePacked) values.packedSize = static_cast<std::int64_t>(extra.packed & INT64_MAX);
+}
+
+std::string StoredText(std::string text, std::uint16_t flags) {
+  return (flags & kFlagUtf8) != 0 ? Utf8ToCp437(text, false) : text;
+}
+
+/// The member's path in code page 437: from UTF-8 when the flag says so
+/// or a Unicode path block gives it, else as stored.
+std::string NameText(std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
+  if ((flags & kFlagUtf8) != 0) return Utf8ToCp437(stored, false);
+  if (!extra.utf8Name.empty()) return Utf8ToCp437(extra.utf8Name, false);
+  return std::string(stored);
+}
+
+/// Reads a stored name of `nameLength` bytes at `position` and the extra
+/// field behind it. False when the file ends inside
+/// the name; an extra field cut off keeps what is there.
+bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t nameLength,
+                      std::uint16_t extraLength, std::string& name,
+                      std::vector<std::uint8_t>& extraData) {
+  if (position + nameLength > file.size()) return false;
+  extraData.resize(static_cast<std::size_t>(nameLength) + extraLength);
+  std::size_t got = file.ReadAt(position, extraData.data(), extraData.size());
+  if (got < nameLength) return false;
+  name.assign(reinterpret_cast<const char*>(extraData.data()), nameLength);
+  extraData.erase(extraData.begin(), extraData.begin() + nameLength);
+  extraData.resize(got - nameLength);
+  return true;
+}
+
+/// The whole stored name in UTF-8 (shown under /E): as stored when the
+/// header's flag bit 11 says it is UTF-8, from a Unicode path block, else
+/// from code page 437.
+std::string LongName(const std::string& stored, std::uint16_t flags, const ExtraValues& extra) {
+  if ((flags & kFlagUtf8) != 0) return stored;
+  if (!extra.utf8Name.empty()) return extra.utf8Name;
+  return Cp437ToUtf8(stored);
+}
+
+/// A member from its path in code page 437 and its whole name in UTF-8.
+MemberValues MemberFromPath(const std::string& storedPath, std::string longName) {
   MemberValues values;
-  values.longName = (flags & 0x0800) != 0 ? storedPath : Cp437ToUtf8(storedPath);
-  SplitPath split = SplitMemberPath(PrintableText(storedPath));
+  values.longName = std::move(longName);
+  SplitPath split = SplitMemberPath(PrintableText(std::string_view(storedPath).substr(0, kNameKept)));
   values.name = split.name;
   values.memberDir = split.memberDir;
   return values;
 }
 
-/// Finds the end-of-central-directory record and returns the central
-/// directory's offset. False when there is none in the last 4096 bytes.
-bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
-  std::array<std::uint8_t, kEndRecordSize> record{};
-  const std::int64_t size = file.size();
-  if (size >= static_cast<std::int64_t>(kEndRecordSize) &&
-      file.ReadAt(size - static_cast<std::int64_t>(kEndRecordSize), record.data(),
-                  record.size()) == record.size() &&
-      HasSignature(record.data(), 5, 6)) {
-    offset = Le32(record.data() + 16);
-    return true;
+/// The central directory's offset from a ZIP64 locator right in front of
+/// the end record at `endAt`; -1 when there is none.
+std::int64_t Zip64DirectoryOffset(ArchiveFile& file, std::int64_t endAt) {
+  std::array<std::uint8_t, zip64::kEndSize> record{};
+  const auto locatorSize = static_cast<std::int64_t>(zip64::kLocatorSize);
+  if (endAt < locatorSize ||
+      file.ReadAt(endAt - locatorSize, record.data(), zip64::kLocatorSize) != zip64::kLocatorSize ||
+      !HasSignature(record.data(), 6, 7)) {
+    return -1;
   }
-  // An archive comment follows the record: search the last window.
-  std::int64_t windowStart = size > static_cast<std::int64_t>(kSearchWindow)
-                                 ? size - static_cast<std::int64_t>(kSearchWindow)
-                                 : 0;
-  std::vector<std::uint8_t> window(kSearchWindow);
-  std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
-  std::int64_t at = FindSignature(window, got, 5, 6);
-  if (at < 0) return false;
-  // A record cut off by the end of the file gives no usable offset: the
-  // walk then starts past the end and finds nothing.
-  file.ReadAt(windowStart + at, record.data(), record.size());
-  offset = at + 20 <= static_cast<std::int64_t>(got) ? Le32(record.data() + 16) : size;
+  const std::uint64_t recordAt = Le64(record.data() + zip64::kLocatorRecordOffset);
+  if (recordAt >= static_cast<std::uint64_t>(file.size()) ||
+      file.ReadAt(static_cast<std::int64_t>(recordAt), record.data(), record.size()) != record.size() ||
+      !HasSignature(record.data(), 6, 6)) {
+    return -1;
+  }
+  const std::uint64_t offset = Le64(record.data() + zip64::kEndDirectoryOffset);
+  return offset < static_cast<std::uint64_t>(file.size()) ? static_cast<std::int64_t>(offset) : -1;
+}
+
+/// Finds the end-of-central-directory record and returns the central
+/// directory's offset (from the ZIP64 records where the archive has them).
+/// False when there is no end record in the last 4096 bytes.
+bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
+  std::array<std::uint8_t, end_record::kSize> record{};
+  const std::int64_t size = file.size();
+  const auto recordSize = static_cast<std::int64_t>(end_record::kSize);
+  std::int64_t endAt = -1;
+  if (size >= recordSize &&
+      file.ReadAt(size - recordSize, record.data(), record.size()) == record.size() &&
+      HasSignature(record.data(), 5, 6)) {
+    endAt = size - recordSize;
+    offset = Le32(record.data() + end_record::kDirectoryOffset);
+  } else {
+    // An archive comment follows the record: search the last window.
+    std::int64_t windowStart = size > static_cast<std::int64_t>(kSearchWindow)
+                                   ? size - static_cast<std::int64_t>(kSearchWindow)
+                                   : 0;
+    std::vector<std::uint8_t> window(kSearchWindow);
+    std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
+    std::int64_t at = FindSignature(window, got, 5, 6);
+    if (at < 0) return false;
+    // A record cut off by the end of the file gives no usable offset: the
+    // walk then starts past the end and finds nothing.
+    endAt = windowStart + at;
+    file.ReadAt(endAt, record.data(), record.size());
+    offset = at + static_cast<std::int64_t>(end_record::kDirectoryOffset) + 4 <=
+                     static_cast<std::int64_t>(got)
+                 ? Le32(record.data() + end_record::kDirectoryOffset)
+                 : size;
+  }
+  if (offset == kZip64Mark) {
+    std::int64_t wide = Zip64DirectoryOffset(file, endAt);
+    if (wide >= 0) offset = wide;
+  }
   return true;
 }
 
-void WalkCentralDirectory(Lister& lister, ArchiveFile& file, std::int64_t position) {
-  std::array<std::uint8_t, kCentralHeaderSize> header{};
-  std::string storedPath;
+void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseRequest& options,
+                          ArchiveContents& contents) {
+  std::array<std::uint8_t, central::kSize> header{};
+  std::string storedName;
+  std::vector<std::uint8_t> extraData;
   std::string comment;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 1, 2)) {
     const std::uint8_t* h = header.data();
-    std::uint16_t nameLength = Le16(h + 28);
-    std::uint16_t extraLength = Le16(h + 30);
-    std::uint16_t commentLength = Le16(h + 32);
-    std::int64_t namePosition = position + static_cast<std::int64_t>(kCentralHeaderSize);
-    if (!ReadName(file, namePosition, nameLength, storedPath)) break;
+    std::uint16_t nameLength = Le16(h + central::kNameLength);
+    std::uint16_t extraLength = Le16(h + central::kExtraLength);
+    std::uint16_t commentLength = Le16(h + central::kCommentLength);
+    std::uint16_t flags = Le16(h + central::kFlags);
+    std::int64_t namePosition = position + static_cast<std::int64_t>(central::kSize);
+    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedName, extraData)) {
+      break;
+    }
 
-    MemberValues values = MemberFromPath(storedPath, Le16(h + 8));
-    values.attr = h[38];
-    values.time = (static_cast<std::uint32_t>(Le16(h + 14)) << 16) | Le16(h + 12);
-    values.size = Le32(h + 24);
-    values.packedSize = Le32(h + 20);
-    values.crc = Le32(h + 16);
-    values.methodText = ZipMethodText(Le16(h + 10), Le16(h + 8));
-    if (!AddMember(lister, values)) break;
+    const ExtraValues extraValues =
+        ReadExtra(extraData.data(), extraData.size(), Le32(h + central::kSize32) == kZip64Mark,
+                  Le32(h + central::kPacked) == kZip64Mark, storedName);
+    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues),
+                                          LongName(storedName, flags, extraValues));
+    values.attr = h[central::kAttributes];
+    values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
+                  Le16(h + central::kTime);
+    values.size = Le32(h + central::kSize32);
+    values.packedSize = Le32(h + central::kPacked);
+    values.crc = Le32(h + central::kCrc);
+    values.methodText = ZipMethodText(Le16(h + central::kMethod), flags);
+    ApplyExtra(values, extraValues);
 
     std::int64_t commentPosition = namePosition + nameLength + extraLength;
-    if (lister.settings.archiveComments && commentLength > 0) {
+    comment.clear();
+    if (options.comments && commentLength > 0) {
       comment.assign(std::min<std::size_t>(commentLength, kCommentKept), '\0');
-      std::size_t got = file.ReadAt(commentPosition, comment.data(), comment.size());
-      if (got > 0) {
-        comment.resize(got);
-        // Filed under the upper-case name: the index is sorted by its bytes and
-        // searched upper-cased, so a lower-case name would never be found.
-        AddDescription(lister.descriptions, UpperText(values.name.view()),
-                       PrintableText(comment));
-      }
+      comment.resize(file.ReadAt(commentPosition, comment.data(), comment.size()));
+      comment = PrintableText(StoredText(comment, flags));
     }
+    if (!KeepMember(contents, options.capacity, values, comment)) break;
     // Every field is unsigned and the fixed part is not empty: the next
     // header always lies beyond this one.
     position = commentPosition + commentLength;
   }
 }
 
-void WalkLocalHeaders(Lister& lister, ArchiveFile& file) {
-  std::array<std::uint8_t, kLocalHeaderSize> header{};
-  std::int64_t position = 0;
+/// Where the first local header stands: behind the mark of a split
+/// archive's first piece, or the first signature from the front. -1: none.
+std::int64_t FirstLocalHeader(ArchiveFile& file) {
   std::array<std::uint8_t, 4> start{};
   if (file.ReadAt(0, start.data(), start.size()) == start.size() &&
       HasSignature(start.data(), 7, 8)) {
-    position = 4;  // first piece of a split archive
-  } else {
-    std::vector<std::uint8_t> window(kSearchWindow);
-    std::int64_t windowStart = 0;
-    for (;;) {
-      std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
-      std::int64_t at = FindSignature(window, got, 3, 4);
-      if (at >= 0) {
-        position = windowStart + at;
-        break;
-      }
-      // Overlap the next window so that a signature across the boundary
-      // is still seen; each window starts further on than the last.
-      if (got <= kWindowOverlap) return;
-      windowStart += static_cast<std::int64_t>(got - kWindowOverlap);
-    }
+    return 4;
   }
+  std::vector<std::uint8_t> window(kSearchWindow);
+  std::int64_t windowStart = 0;
+  for (;;) {
+    std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
+    std::int64_t at = FindSignature(window, got, 3, 4);
+    if (at >= 0) return windowStart + at;
+    // Overlap the next window so that a signature across the boundary
+    // is still seen; each window starts further on than the last.
+    if (got <= kWindowOverlap) return -1;
+    windowStart += static_cast<std::int64_t>(got - kWindowOverlap);
+  }
+}
 
-  std::string storedPath;
+void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents) {
+  std::int64_t position = FirstLocalHeader(file);
+  if (position < 0) return;
+  std::array<std::uint8_t, local::kSize> header{};
+  std::string storedName;
+  std::vector<std::uint8_t> extraData;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 3, 4)) {
     const std::uint8_t* h = header.data();
-    std::uint16_t nameLength = Le16(h + 26);
-    std::uint16_t extraLength = Le16(h + 28);
-    if (!ReadName(file, position + static_cast<std::int64_t>(kLocalHeaderSize), nameLength,
-                  storedPath)) {
+    std::uint16_t nameLength = Le16(h + local::kNameLength);
+    std::uint16_t extraLength = Le16(h + local::kExtraLength);
+    std::uint16_t flags = Le16(h + local::kFlags);
+    if (!ReadNameAndExtra(file, position + static_cast<std::int64_t>(local::kSize), nameLength,
+                          extraLength, storedName, extraData)) {
       break;
     }
-    MemberValues values = MemberFromPath(storedPath, Le16(h + 6));
+    // A local header's ZIP64 block holds both sizes when either is marked.
+    const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
+    const ExtraValues extraValues =
+        ReadExtra(extraData.data(), extraData.size(), wide, wide, storedName);
+    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues),
+                                          LongName(storedName, flags, extraValues));
     values.attr = 0xFF;  // local headers carry no attributes
-    values.time = (static_cast<std::uint32_t>(Le16(h + 12)) << 16) | Le16(h + 10);
-    values.size = Le32(h + 22);
-    values.packedSize = Le32(h + 18);
-    values.crc = Le32(h + 14);
-    values.methodText = ZipMethodText(Le16(h + 8), Le16(h + 6));
-    if (!AddMember(lister, values)) break;
+    values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
+                  Le16(h + local::kTime);
+    values.size = Le32(h + local::kSize32);
+    values.packedSize = Le32(h + local::kPacked);
+    values.crc = Le32(h + local::kCrc);
+    values.methodText = ZipMethodText(Le16(h + local::kMethod), flags);
+    ApplyExtra(values, extraValues);
+    if (!KeepMember(contents, options.capacity, values)) break;
 
-    std::int64_t next = position + static_cast<std::int64_t>(kLocalHeaderSize) + nameLength +
-                        extraLength + Le32(h + 18);
+    // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
+    // the file ends the walk before it is added.
+    const std::int64_t dataStart =
+        position + static_cast<std::int64_t>(local::kSize) + nameLength + extraLength;
+    if (values.packedSize > file.size() - dataStart) break;
+    std::int64_t next = dataStart + values.packedSize;
     // With flag bit 3 the sizes follow the data in a descriptor; when the
     // local header holds the sizes as well, the descriptor (with its
     // signature) is stepped over to reach the next header.
     std::array<std::uint8_t, 4> mark{};
-    if ((Le16(h + 6) & 8) != 0 && file.ReadAt(next, mark.data(), mark.size()) == mark.size() &&
+    if ((flags & kFlagDescriptor) != 0 &&
+        file.ReadAt(next, mark.data(), mark.size()) == mark.size() &&
         HasSignature(mark.data(), 7, 8)) {
       next += kDescriptorSize;
     }
@@ -209,23 +442,17 @@ void WalkLocalHeaders(Lister& lister, ArchiveFile& file) {
 
 }  // namespace
 
-bool ReadZipArchive(Lister& lister, const ShortString<12>& name) {
-  PrintArchiveHeader(lister, name.view(), kCommentTitle);
-  int handle = OpenArchive(lister, name.view());
-  if (handle < 0) return false;
-  ArchiveFile file(lister.dos, handle);
-  if (lister.settings.zipSequential) {
-    WalkLocalHeaders(lister, file);
-    return true;
+ArchiveContents ParseZip(ArchiveFile& file, const ParseRequest& options) {
+  ArchiveContents contents;
+  if (options.sequential) {
+    WalkLocalHeaders(file, options, contents);
+    return contents;
   }
   std::int64_t directory = 0;
   if (!FindCentralDirectory(file, directory)) {
-    Console& con = lister.con;
-    con.SetAttribute(lister.settings.mono ? 15 : 14);
-    con.Write("  Can't find index !  ( Multi-volume?  Use /Z& )");
-    con.WriteLine();
-    return false;
+    contents.outcome = ArchiveOutcome::NotOfKind;
+    return contents;
   }
-  WalkCentralDirectory(lister, file, directory);
-  return true;
+  WalkCentralDirectory(file, directory, options, contents);
+  return contents;
 }

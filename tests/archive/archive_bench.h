@@ -50,6 +50,22 @@ inline std::vector<std::string> AllFixtures() {
   return names;
 }
 
+/// The fixtures made by make_format_fixtures.sh (formats/).
+inline std::vector<std::string> FormatFixtures() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(FixtureDir() / "formats")) {
+    names.push_back("formats/" + e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// True when this build reads the fixture: ZIP archives always, the other
+/// formats only with libarchive built in.
+inline bool ReadInThisBuild(const std::string& fixture) {
+  return PELMORA_LIBARCHIVE || fixture.ends_with(".zip");
+}
+
 /// DOS name of a fixture file: its file name in upper case.
 inline std::string DosName(const std::string& relative) {
   std::string name = std::filesystem::path(relative).filename().string();
@@ -125,14 +141,11 @@ struct Bench {
     return lister;
   }
 
-  /// Runs the reader the name's extension calls for.
+  /// Lists one archive as the pass does: the parser the name's extension
+  /// calls for, the messages and the tables.
   bool Read(const std::string& name) {
     Laid();
-    std::string kind = name.substr(name.find('.') + 1);
-    ShortString<12> shortName(name);
-    if (kind == "ZIP") return ReadZipArchive(lister, shortName);
-    if (kind == "ARJ") return ReadArjArchive(lister, shortName);
-    return ReadLzhArchive(lister, shortName);
+    return ReadArchive(lister, ShortString<12>(name));
   }
 
   /// Loads a fixture and reads it; the members the reader left in the table.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "archive_bench.h"
 #include "support/test_support.h"
@@ -118,6 +119,35 @@ TEST(PelmArchives, HandMadeFixtures) {
     // The line feed's mark, the small square of code page 437, in UTF-8.
     EXPECT_NE(old30[0].find("first line \xE2\x96\xA0second line"), std::string::npos) << old30[0];
   }
+}
+
+TEST(PelmArchives, OtherFormatsAndHostNames) {
+  PelmRun run = ListFolder("formats", {"/Z", "/R", "/-P", "/1"});
+  ASSERT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(FirstControlByte(run.out, true), std::string::npos);
+  // Every archive lists members under its title; names in code page 437
+  // reach the terminal as UTF-8.
+  for (const std::string& fixture : FormatFixtures()) {
+    if (!ReadInThisBuild(fixture)) continue;
+    EXPECT_FALSE(Section(run, DosName(fixture)).empty()) << fixture << "\n" << run.out;
+  }
+  EXPECT_NE(run.out.find("caf\xC3\xA9     txt"), std::string::npos) << run.out;
+
+  // Files of the ZIP family found by their host names' short forms; an old
+  // binary document is not opened as an archive.
+  TempDir dir;
+  const std::string zip = Fixture("real/secret.zip");
+  for (const char* name : {"book.epub", "report.docx", "lib.nupkg"}) {
+    std::ofstream(dir.path() / name, std::ios::binary) << zip;
+  }
+  std::ofstream(dir.path() / "old.doc", std::ios::binary) << "\xD0\xCF\x11\xE0 binary";
+  auto r = RunProcess(PELMORA_PELM_EXE, {"/Z", "/R", "/-P", "/1", "C:\\*.*"}, dir.path(),
+                      {{"PELMORA_DRIVES", "C=" + dir.path().string()}, {"TZ", "UTC"}, {"PELM", "\x01unset"}});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::size_t titles = 0;
+  for (const std::string& line : Lines(r.out)) titles += line.find("------") != std::string::npos;
+  EXPECT_EQ(titles, 3u) << r.out;
+  EXPECT_EQ(r.out.find(" OLD.DOC "), std::string::npos) << r.out;
 }
 
 }  // namespace

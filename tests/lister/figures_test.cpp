@@ -410,14 +410,14 @@ std::string LzhWithMethods(const std::vector<unsigned>& methods) {
 
 /// Lists an archive in one column and returns the method column of each
 /// member row.
-std::vector<std::string> MethodColumn(const std::string& file, const char* name, ArchiveReader reader) {
+std::vector<std::string> MethodColumn(const std::string& file, const char* name) {
   ListerBench b(132, 25);
   b.con.UseStandardOutput();
   b.dos.AddFile("C:\\", name, file);
   b.lister.listingDir = "C:\\";
   b.lister.settings.columns = 1;
   std::vector<std::string> methods;
-  if (!reader(b.lister, ShortString<12>(name))) {
+  if (!ReadArchive(b.Laid(), ShortString<12>(name))) {
     ADD_FAILURE() << name << " was not read";
     return methods;
   }
@@ -445,7 +445,7 @@ TEST(MemberFigures, EveryZipMethodNumber) {
     for (unsigned m = first; m <= 0xFFFF && m < first + kPerArchive; ++m) {
       methods.emplace_back(m, m % 3 == 0 ? 0x0001 | (m & 6) : (m & 6));  // some encrypted
     }
-    const std::vector<std::string> shown = MethodColumn(ZipWithMethods(methods), "M.ZIP", &ReadZipArchive);
+    const std::vector<std::string> shown = MethodColumn(ZipWithMethods(methods), "M.ZIP");
     ASSERT_EQ(shown.size(), methods.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto [method, flags] = methods[i];
@@ -466,7 +466,7 @@ TEST(MemberFigures, EveryArjAndLzhMethodByte) {
     arjMethods.emplace_back(m, m % 2);  // flag bit 0: garbled
     lzhMethods.push_back(m);
   }
-  const std::vector<std::string> arj = MethodColumn(ArjWithMethods(arjMethods), "M.ARJ", &ReadArjArchive);
+  const std::vector<std::string> arj = MethodColumn(ArjWithMethods(arjMethods), "M.ARJ");
   ASSERT_EQ(arj.size(), arjMethods.size());
   for (unsigned m = 0; m <= 0xFF; ++m) {
     EXPECT_EQ(arj[m][0], m % 2 ? '*' : ' ') << "method " << m;
@@ -476,7 +476,7 @@ TEST(MemberFigures, EveryArjAndLzhMethodByte) {
     }
   }
 
-  const std::vector<std::string> lzh = MethodColumn(LzhWithMethods(lzhMethods), "M.LZH", &ReadLzhArchive);
+  const std::vector<std::string> lzh = MethodColumn(LzhWithMethods(lzhMethods), "M.LZH");
   ASSERT_EQ(lzh.size(), lzhMethods.size());
   for (unsigned m = 0; m <= 0xFF; ++m) {
     EXPECT_EQ(lzh[m][0], ' ') << "method " << m;
@@ -530,13 +530,12 @@ TEST(MemberFigures, AllOnesFieldsReadUnsignedByEveryReader) {
   struct Case {
     const char* name;
     const std::string* file;
-    ArchiveReader reader;
     std::string crc;
   };
   const std::string ones = "ffffffff", none = "<none>";
-  const Case cases[] = {{"M.ZIP", &zip, &ReadZipArchive, ones},
-                        {"M.ARJ", &arj, &ReadArjArchive, ones},
-                        {"M.LZH", &lzh, &ReadLzhArchive, none}};
+  const Case cases[] = {{"M.ZIP", &zip, ones},
+                        {"M.ARJ", &arj, ones},
+                        {"M.LZH", &lzh, none}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ListerBench b(132, 25);
@@ -544,7 +543,7 @@ TEST(MemberFigures, AllOnesFieldsReadUnsignedByEveryReader) {
     b.dos.AddFile("C:\\", c.name, *c.file);
     b.lister.listingDir = "C:\\";
     b.lister.settings.columns = 1;
-    ASSERT_TRUE(c.reader(b.lister, ShortString<12>(c.name)));
+    ASSERT_TRUE(ReadArchive(b.Laid(), ShortString<12>(c.name)));
     ASSERT_EQ(b.lister.table.entryCount, 1);
     b.lister.state.archiveMode = true;
     RenderListing(b.Laid());
