@@ -206,3 +206,6 @@ bool FcbMatches(const std::array<char, 11>& pattern, const std::array<char, 11>&
 /// Packs a local broken-down time as a DOS date and time, clamped to
 /// 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
 std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second);
+/// Local broken-down time of a count of seconds since 1970 (UTC); false
+/// when the system cannot give it.
+bool LocalTimeOf(std::int64_t seconds, int& year, int& month, int& day, int& hour, int& minute, int& second);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/dos.h"
 #include "platform/dospath.h"
 
 namespace {
@@ -49,12 +50,29 @@ void NameTable::Add(std::string_view host, const NameEntry& fields) {
 }
 
 void NameTable::Seal() {
-  // Host name order. Most names differ in their first 8 bytes, compared as
-  // one number; names hold no zero byte, so equal prefixes of a name
-  // shorter than 8 mean the shorter name comes first.
-  // No entry has been looked at yet, so the size fields hold these numbers
-  // while the entries are sorted, and nothing else is read for most pairs.
-  names_.append(8, '\0');
+  names_.append(8, '\0');  // (see Prefix)
+  const char* text = names_.data();
+  const bool figures = std::any_of(entries_.begin(), entries_.end(),
+                                   [](const NameEntry& e) { return e.state != NameEntry::State::Pending; });
+  if (figures) {
+    // Entries read with their figures keep them: plain comparisons.
+    std::sort(entries_.begin(), entries_.end(), [text](const NameEntry& a, const NameEntry& b) {
+      return CompareBytes(text + a.hostAt, a.hostLength, text + b.hostAt, b.hostLength) < 0;
+    });
+  } else {
+    SortUnread();
+  }
+  shortnames::Assign(
+      entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
+      [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
+}
+
+// Host name order. Most names differ in their first 8 bytes, compared as
+// one number; names hold no zero byte, so equal prefixes of a name shorter
+// than 8 mean the shorter name comes first. No entry has been looked at
+// yet, so the size fields hold these numbers while the entries are sorted,
+// and nothing else is read for most pairs.
+void NameTable::SortUnread() {
   const char* text = names_.data();
   for (NameEntry& e : entries_) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
   std::sort(entries_.begin(), entries_.end(), [text](const NameEntry& a, const NameEntry& b) {
@@ -63,9 +81,6 @@ void NameTable::Seal() {
     return CompareBytes(text + a.hostAt + 8, a.hostLength - 8u, text + b.hostAt + 8, b.hostLength - 8u) < 0;
   });
   for (NameEntry& e : entries_) e.size = 0;
-  shortnames::Assign(
-      entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
-      [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
 }
 
 template <typename Less>
@@ -107,4 +122,42 @@ NameEntry* NameTable::FindHost(std::string_view host) {
   });
   if (it != entries_.end() && Host(*it) == host && Ready(*it)) return &*it;
   return nullptr;
+}
+
+int NameTable::Next(FindData& fd, bool links) {
+  constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
+  const std::uint32_t first = links ? 2 : 0;
+  const bool allWild = std::all_of(fd.fcb.begin(), fd.fcb.end(), [](char c) { return c == '?'; });
+  for (;;) {
+    std::uint32_t i = fd.nextIndex;
+    if (i >= first && i - first >= entries_.size()) return doserr::NoMoreFiles;
+    ++fd.nextIndex;
+    std::uint8_t a;
+    std::uint32_t time;
+    std::int64_t size;
+    std::string_view name, host;
+    if (i < first) {
+      a = attr::Directory;
+      time = i == 0 ? ownTime : parentTime;
+      size = 0;
+      name = host = i == 0 ? "." : "..";
+    } else {
+      NameEntry& e = entries_[i - first];
+      if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
+      if (!Ready(e)) continue;
+      a = e.attr;
+      time = e.time;
+      size = e.size;
+      name = e.dos.view();
+      host = Host(e);
+    }
+    if (a & special & ~fd.searchMask) continue;
+    if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
+    fd.attr = a;
+    fd.time = time;
+    fd.size = size;
+    fd.name = name;
+    fd.hostName.assign(host);
+    return 0;
+  }
 }

@@ -297,8 +297,7 @@ void PosixConsole::Restore() {
     if (shapeSent_) Emit(setup_.cursorStyleReset);
     if (cursorHidden_) Emit(setup_.showCursor);
   }
-  if (stdoutCr_) stdoutOut_ += '\r';
-  stdoutCr_ = false;
+  plain_.Finish(stdoutOut_);
   FlushScreenBuffer();
   FlushStdoutBuffer();
   if (g_console == this) {
@@ -347,41 +346,9 @@ void PosixConsole::Send(int fd, const std::string& bytes) {
   if (writeError_ == 0) writeError_ = WriteErrorCode(error);
 }
 
-// Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
-// A 13 is held back until the next byte shows whether it ends a line.
+// Plain text (plain_text.h).
 void PosixConsole::Plain(std::string_view bytes, std::string& out) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    auto b = static_cast<std::uint8_t>(c);
-    if (b >= 32 && b < 127 && !stdoutCr_) {
-      // A run of printable ASCII is its own glyphs: copied as it stands.
-      std::size_t end = i + 1;
-      while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) >= 32 &&
-             static_cast<std::uint8_t>(bytes[end]) < 127)
-        ++end;
-      out.append(bytes.data() + i, end - i);
-      i = end - 1;
-      continue;
-    }
-    if (b == 13) {
-      if (stdoutCr_) out += '\r';
-      stdoutCr_ = true;
-      continue;
-    }
-    if (b == 10) {
-      stdoutCr_ = false;
-      out += '\n';
-      continue;
-    }
-    if (stdoutCr_) {
-      out += '\r';
-      stdoutCr_ = false;
-    }
-    if (b == 7 || b == 8)
-      out += c;
-    else
-      out += Cp437Glyph(b);
-  }
+  plain_.Append(bytes, out);
   if (out.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/plain_text.h"
 #include "platform/screen_console.h"
 #include "platform/sgr.h"
 
@@ -125,7 +126,7 @@ class PosixConsole : public ScreenConsole {
 
   PosixConsoleSetup setup_;
   std::string screenOut_, stdoutOut_;
-  bool stdoutCr_ = false;  // a 13 held back in plain text
+  PlainText plain_;
   // Where the terminal's cursor stands, in screen positions; termX_ past
   // the last column while the terminal holds a deferred wrap.
   int termX_ = 1, termY_ = 1;

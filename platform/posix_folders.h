@@ -57,15 +57,11 @@ class PosixFolder : public NameTable {
   bool Ready(NameEntry& e) override;
 
   const std::string& Path() const { return path_; }
-  std::uint32_t OwnTime() const { return ownTime_; }
-  std::uint32_t ParentTime() const { return parentTime_; }
 
  private:
   std::string path_;
   int fd_ = -1;  // the folder, open while it is kept: entries are looked at through it
   LocalTimes times_;
-  std::uint32_t ownTime_ = 0;
-  std::uint32_t parentTime_ = 0;
 };
 
 /// The folders read so far, by host path.

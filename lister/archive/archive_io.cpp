@@ -36,11 +36,9 @@ std::size_t ArchiveFile::ReadAt(std::int64_t position, void* buffer, std::size_t
 }
 
 std::uint32_t UnixToDosTime(std::uint32_t seconds) {
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return 0;
-  return PackDosTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min, local.tm_sec);
+  int year, month, day, hour, minute, second;
+  if (!LocalTimeOf(seconds, year, month, day, hour, minute, second)) return 0;
+  return PackDosTime(year, month, day, hour, minute, second);
 }
 
 }  // namespace archive_io

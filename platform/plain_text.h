@@ -1,0 +1,19 @@
+// Screen text as plain text for a file or a pipe: every byte as its code
+// page 437 glyph in UTF-8, a DOS line end (13 10) as one line feed, 7 and 8
+// as they are. A 13 is held back until the next byte shows whether it ends
+// a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class PlainText {
+ public:
+  /// Appends the plain form of `bytes` to `out`.
+  void Append(std::string_view bytes, std::string& out);
+  /// At the end of the text: appends a 13 still held back.
+  void Finish(std::string& out);
+
+ private:
+  bool heldCr_ = false;
+};
