@@ -37,7 +37,12 @@ int WindowsHandles::Open(const std::string& host, OpenMode mode, int& handle) {
   const DWORD access = mode == OpenMode::ReadOnly    ? GENERIC_READ
                        : mode == OpenMode::WriteOnly ? GENERIC_WRITE
                                                      : GENERIC_READ | GENERIC_WRITE;
-  HANDLE f = CreateFileW(WindowsPathOf(host).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // A read-only file is kept from writers whatever rights the user has.
+  const std::wstring path = WindowsPathOf(host);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return DosErrorFromWindows(GetLastError());
+  if (mode != OpenMode::ReadOnly && (attributes & FILE_ATTRIBUTE_READONLY)) return doserr::AccessDenied;
+  HANDLE f = CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return DosErrorFromWindows(GetLastError());
   if (GetFileType(f) != FILE_TYPE_DISK) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ struct Implementation {
   const char* name;
   Factory make;
 };
+void PrintTo(const Implementation& implementation, std::ostream* out) { *out << implementation.name; }
 
 class DosContract : public ::testing::TestWithParam<Implementation> {
  protected:

@@ -111,8 +111,11 @@ elif wait_for edit "Bright Red"; then
   wait_for edit "Brght Magenta" || fail "F2 did not change the colour" edit
   keys edit F10
   wait_for edit "New Colors saved to " || fail "F10 did not save" edit
-  keys edit Escape
+  # Wine's terminal input holds a lone Esc as the start of a sequence
+  # until the next byte comes: a second Esc lets the first through.
+  keys edit Escape Escape
   [ "$(exit_code "$tools")" = 0 ] || fail "huesmith did not end with 0" edit
+  screen edit | grep -qF "Bright Red" && fail "the user's screen did not come back" edit
   # cmp counts from 1 and shows bytes in octal: 12 (light red) to 13 (light magenta).
   expected="$((marker + 19)) 14 15"
   changed=$(cmp -l "$pelm" "$tools/pelm.exe" | awk '{print $1, $2, $3}')
