@@ -161,7 +161,8 @@ class Dos {
   /// case). Never fails: a path on an unknown drive expands from its root.
   virtual std::string ExpandPath(std::string_view path) const = 0;
 
-  /// The absolute host path ('/' separators) of the entry or folder a DOS
+  /// The absolute host path (the host's own separators: '/' on POSIX
+  /// systems, '\' after the drive on Windows) of the entry or folder a DOS
   /// path names, a drive's root being its host folder; empty when it names
   /// nothing.
   virtual std::string HostPath(std::string_view path) const = 0;

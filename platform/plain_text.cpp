@@ -43,3 +43,8 @@ void PlainText::Finish(std::string& out) {
   if (heldCr_) out += '\r';
   heldCr_ = false;
 }
+
+void PlainText::AppendHost(std::string_view text, std::string& out) {
+  Finish(out);
+  out += text;
+}

@@ -11,6 +11,9 @@ class PlainText {
  public:
   /// Appends the plain form of `bytes` to `out`.
   void Append(std::string_view bytes, std::string& out);
+  /// Appends host text (UTF-8, its controls already made '?') as it stands,
+  /// after a 13 still held back.
+  void AppendHost(std::string_view text, std::string& out);
   /// At the end of the text: appends a 13 still held back.
   void Finish(std::string& out);
 

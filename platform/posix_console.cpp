@@ -355,11 +355,7 @@ void PosixConsole::Plain(std::string_view bytes, std::string& out) {
 // Host text in plain output: its UTF-8 as it stands (the console already
 // made its controls '?'), after a 13 held back.
 void PosixConsole::PlainHost(std::string_view text, std::string& out) {
-  if (stdoutCr_) {
-    out += '\r';
-    stdoutCr_ = false;
-  }
-  out += text;
+  plain_.AppendHost(text, out);
   if (out.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 

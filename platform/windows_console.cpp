@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/vkeys.h"
 #include "platform/windows_errors.h"
+#include "platform/windows_text.h"
 
 namespace {
 
@@ -133,12 +134,16 @@ void WindowsConsole::FlushStdout() {
 }
 
 void WindowsConsole::Put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+  PutWide(column, row, static_cast<wchar_t>(Cp437CodePoint(ch)), attr);
+}
+
+void WindowsConsole::PutWide(int column, int row, wchar_t ch, unsigned short attr) {
   if (run_.empty() || row != runRow_ || column != runColumn_ + static_cast<int>(run_.size())) {
     FlushRun();
     runRow_ = row;
     runColumn_ = column;
   }
-  run_.push_back({static_cast<wchar_t>(Cp437CodePoint(ch)), attr});
+  run_.push_back({ch, attr});
 }
 
 void WindowsConsole::FlushRun() {
@@ -206,6 +211,35 @@ void WindowsConsole::ShowStandardOutput(std::string_view bytes) {
     return;
   }
   Plain(bytes);
+}
+
+void WindowsConsole::ShowHostStandardOutput(std::string_view text, std::string_view /*cells*/) {
+  if (OnConsole() && IsConsole(setup_.output)) {
+    FlushRun();
+    const std::wstring w = WidenUtf8(text);
+    DWORD n;
+    SetConsoleTextAttribute(setup_.screen, originalAttr_);
+    WriteConsoleW(setup_.output, w.data(), static_cast<DWORD>(w.size()), &n, nullptr);
+    return;
+  }
+  plain_.AppendHost(text, stdoutOut_);
+  if (stdoutOut_.size() >= kOutputChunk) FlushStdout();
+}
+
+void WindowsConsole::ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) {
+  if (!OnConsole()) {
+    plain_.AppendHost(glyph, stdoutOut_);
+    return;
+  }
+  if (InFullScreen() || width <= 0) return;  // (a combining mark: the cell before keeps its character)
+  const std::wstring w = WidenUtf8(glyph);
+  const wchar_t ch = w.size() == 1 ? w[0] : L'?';  // a character beyond 16 bits: the console cell holds none
+  if (width == 1) {
+    PutWide(column, row, ch, attr);
+    return;
+  }
+  PutWide(column, row, ch, static_cast<unsigned short>(attr | COMMON_LVB_LEADING_BYTE));
+  if (column < Columns()) PutWide(column + 1, row, ch, static_cast<unsigned short>(attr | COMMON_LVB_TRAILING_BYTE));
 }
 
 void WindowsConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) {

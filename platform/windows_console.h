@@ -7,6 +7,9 @@
 // program at once. Full-screen use draws on a screen buffer of its own, so
 // the user's screen comes back whole.
 //
+// Host text (WriteHostText) shows as its own characters, a wide one in two
+// cells.
+//
 // When standard output is not a console, text goes there plainly (glyphs
 // in UTF-8, a DOS line end as one line feed, no colour); keys then come
 // from standard input as raw bytes, each one when the program waits for a
@@ -64,6 +67,8 @@ class WindowsConsole : public ScreenConsole {
   void DropTypeAhead() override;
   void CheckBreak() override;
   void ShowStandardOutput(std::string_view bytes) override;
+  void ShowHostStandardOutput(std::string_view text, std::string_view cells) override;
+  void ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) override;
   void ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) override;
   void ShowWrap(bool scrolled) override;
   void ShowLineFeed(bool scrolled) override;
@@ -78,6 +83,7 @@ class WindowsConsole : public ScreenConsole {
   bool OnConsole() const { return setup_.screen != nullptr; }
   bool LineMode() const { return OnConsole() && !InFullScreen(); }
   void Put(int column, int row, std::uint8_t ch, std::uint8_t attr);
+  void PutWide(int column, int row, wchar_t ch, unsigned short attr);
   void FlushRun();
   void ScrollUp();
   void DrawRow(int row);

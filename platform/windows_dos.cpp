@@ -91,22 +91,6 @@ std::vector<std::string> CommandLineWords() {
   return words;
 }
 
-// A volume label as DOS shows it: code page 437, upper case, 11 at most.
-std::string LabelOf(const std::wstring& label) {
-  std::string out;
-  for (wchar_t w : label) {
-    if (out.size() == 11) break;
-    const auto c = static_cast<char32_t>(w);
-    if (c < 128)
-      out += dospath::Upper(static_cast<char>(c));
-    else if (std::uint8_t b = Cp437HighByteOf(c))
-      out += static_cast<char>(b);
-    else
-      out += '_';
-  }
-  return out;
-}
-
 }  // namespace
 
 struct WindowsDos::Impl {
@@ -155,15 +139,17 @@ struct WindowsDos::Impl {
     return 0;
   }
 
-  std::string Expand(std::string_view path) {
+  // `typed`: the path as the user typed it (UTF-8), whose names that name
+  // no entry are converted to code page 437; else a DOS path.
+  std::string Expand(std::string_view path, bool typed = false) {
     return dospath::Expand(
         path, current,
         [this](char letter) -> std::string {
           auto it = currentDirs.find(letter);
           return it == currentDirs.end() || Check(letter) ? std::string("\\") : it->second;
         },
-        [this](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
-          std::string up = dospath::Upper(comp);
+        [this, typed](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
+          std::string up = typed ? Utf8ToCp437(comp, true) : dospath::Upper(comp);
           if (dospath::HasWildcard(comp)) return up;
           std::string host;
           if (Check(letter) || Walk(letter, parents, parents.size(), host)) return up;
@@ -275,13 +261,15 @@ int WindowsDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd
     if (!GetVolumeInformationW(WidenUtf8(RootOf(letter)).c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
                                nullptr, 0))
       label[0] = 0;
-    const std::string dosLabel = LabelOf(label);
+    const std::string hostLabel = NarrowUtf16(label);
+    const std::string dosLabel = Utf8ToCp437(hostLabel, true).substr(0, 11);
     std::string name = dospath::LabelName(dosLabel);
     if (dosLabel.empty() || !FcbMatches(fd.fcb, ToFcbName(name))) return impl_->Fail(doserr::NoMoreFiles);
     fd.attr = attr::VolumeLabel;
     fd.time = 0;
     fd.size = 0;
     fd.name = name;
+    fd.hostName = hostLabel;
     return 0;
   }
   std::vector<std::string> parts = DosPartsOf(dir);
@@ -438,7 +426,7 @@ const std::vector<std::string>& WindowsDos::Params() const { return impl_->param
 
 int WindowsDos::CurrentDrive() const { return impl_->current - 'A' + 1; }
 
-std::string WindowsDos::ExpandPath(std::string_view path) const { return impl_->Expand(path); }
+std::string WindowsDos::ExpandPath(std::string_view path) const { return impl_->Expand(path, true); }
 
 std::string WindowsDos::HostPath(std::string_view path) const {
   Impl::Target t;

@@ -44,8 +44,7 @@ class WindowsDos : public Dos {
   int CurrentDrive() const override;
   std::string ExpandPath(std::string_view path) const override;
 
-  /// The host path a DOS path names (empty when it names nothing).
-  std::string HostPath(std::string_view path) const;
+  std::string HostPath(std::string_view path) const override;
   /// The DOS path of a host path, or empty.
   std::string DosPathOf(const std::string& hostPath) const;
 
