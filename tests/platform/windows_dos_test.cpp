@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -19,7 +20,7 @@ TEST(WindowsHost, EntriesKeepTheShortNamesOfTheFileSystem) {
   testsupport::TempDir dir;
   const fs::path longOne = dir.Write("A long file name.text", "x");
   dir.Write("readme.txt", "y");
-  dir.Write("caf\xC3\xA9 menu.txt", "z");
+  std::ofstream(dir.path() / fs::path(u8"caf\u00E9 menu.txt")) << "z";  // (a char path would be read as ANSI)
   wchar_t shortPath[MAX_PATH];
   ASSERT_GT(GetShortPathNameW(longOne.wstring().c_str(), shortPath, MAX_PATH), 0u);
   std::string shortName = NarrowUtf16(fs::path(shortPath).filename().wstring());
