@@ -341,6 +341,25 @@ void WindowsConsole::Flush() {
   if (writeError_ != 0) throw ProgramExit{writeError_};
 }
 
+void WindowsConsole::WriteNotice(std::string_view line) {
+  // What the screen has so far goes first, so that the notice stands below
+  // it; a notice that cannot be written is not worth ending the run for.
+  if (OnConsole()) {
+    FlushRun();
+    if (!UsingStandardOutput()) PlaceCursor();
+  }
+  FlushStdout();
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD n;
+  if (IsConsole(err)) {
+    const std::wstring w = WidenUtf8(std::string(line) + "\r\n");
+    WriteConsoleW(err, w.data(), static_cast<DWORD>(w.size()), &n, nullptr);
+  } else if (err != nullptr && err != INVALID_HANDLE_VALUE) {
+    const std::string text = std::string(line) + "\n";
+    WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+  }
+}
+
 // --- Tones and the cursor's shape.
 
 void WindowsConsole::Tone(int hertz) { toneHertz_ = hertz; }

@@ -60,6 +60,7 @@ class WindowsConsole : public ScreenConsole {
   void SetCursorShape(int startLine, int endLine) override;
   void UseStandardOutput() override;
   void Flush() override;
+  void WriteNotice(std::string_view line) override;
 
  protected:
   std::optional<Key> ReadKey() override;
