@@ -24,7 +24,6 @@ int RunHuesmith(Platform platform) {
 
   const std::uint8_t mode = t.con.VideoMode();
   if (mode > 3 && mode != 7) t.con.SetVideoMode(3);
-  InitShared(t);
 
   if (SwitchGiven(t, '?')) {
     ShowUsage(t);

@@ -1,5 +1,7 @@
 #include "common/toolkit.h"
 
+#include "platform/dospath.h"
+
 #include <algorithm>
 #include <string>
 
@@ -26,7 +28,7 @@ bool IsSwitchWord(std::string_view w) {
   return !w.empty() && (w[0] == '/' || w[0] == '-') && w.find('/', 1) == std::string_view::npos;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using dospath::Upper;
 
 std::uint8_t PairAttribute(int foreground, int background) {
   return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
@@ -37,11 +39,6 @@ int ScreenRows(const ToolContext& t) { return t.con.RowsMinus1() + 1; }
 }  // namespace
 
 // --- Start-up, banner, fatal errors.
-
-void InitShared(ToolContext& /*t*/) {
-  // The tools need an 80286 or later; every processor this host runs on
-  // qualifies, so there is nothing to refuse here.
-}
 
 void ShowBanner(ToolContext& t, std::string_view title) {
   t.con.SetForeground(15);

@@ -56,9 +56,6 @@ inline constexpr int kParamOverflowExit = 201;
 
 // --- Start-up, banner, fatal errors.
 
-/// Start-up check before a tool's own code. Every processor this host runs
-/// on is good enough, so the check always passes.
-void InitShared(ToolContext& t);
 /// The title in white with the copyright notice, then the credit in grey.
 void ShowBanner(ToolContext& t, std::string_view title);
 /// "Error:  " highlighted, the message, an empty line; exit code 1.

@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 #include "lister/archive/archive.h"
+#include "lister/render.h"
 #include "lister/summary.h"
 
 inline void FuzzOneArchive(const char* fileName, const std::uint8_t* data, std::size_t size,
@@ -23,6 +24,7 @@ inline void FuzzOneArchive(const char* fileName, const std::uint8_t* data, std::
   s.mono = (options & 64) != 0;
   if (options & 128) s.sortOrder = static_cast<SortOrder>(1 + (options >> 1) % 6);
   if (s.archiveComments) run.lister->descriptions.created = true;
+  run.lister->layout = MakeLayout(s);
 
   run.AddFile(fileName, data, size);
   FileEntry archive;

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Lister& lister = *run.lister;
   lister.settings.columns = 1;
   lister.settings.descriptions = true;
+  lister.layout = MakeLayout(lister.settings);
   for (std::int32_t i = 1; i <= index.count() && i <= 50; ++i) {
     FileEntry e;
     e.attr = attr::Archive;

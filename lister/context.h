@@ -44,13 +44,34 @@ struct Settings {
   bool archiveComments = false;  // /Z and /D together
   bool zipSequential = false;    // /&
   bool packedRatio = false;      // /%
+  bool subdirs = false;          // /S
   std::uint8_t columns = 4;      // 1..9
   std::uint16_t videoMode = 3;   // /Vnn
   SortOrder sortOrder = SortOrder::None;
-  DosPath path;
+  DosPath path;  // the listing's path: folder and wildcard
+  // Every path word, completed, in the order given (at least one after
+  // parsing); `path` starts as the first of them.
+  std::vector<DosPath> paths;
   bool attrFilter = false;  // /A
   std::uint8_t attrMask = 0;
   std::uint8_t attrRequired = 0;
+};
+
+/// How a listing is laid out, chosen once per listing from the settings
+/// (MakeLayout); the renderer, the page stops and the archive pass read it.
+struct Layout {
+  enum class Kind : std::uint8_t {
+    SummaryOnly,  // /U: nothing but the totals
+    Bare,         // /B: one name a line
+    FullPaths,    // /F, and /B under /S: one full path a line
+    Grid,         // one to nine columns of cells
+  };
+  Kind kind = Kind::Grid;
+  int columns = 4;        // Settings.columns
+  int perRow = 4;         // cells per row: 3 for 4 columns with /T, 6 for 7 with /T
+  std::string separator;  // between the cells of a grid row
+  /// One entry a line: bare names or full paths.
+  bool Lines() const { return kind == Kind::Bare || kind == Kind::FullPaths; }
 };
 
 /// Run-time state shared by the driver, renderer, paging, archive pass and
@@ -64,10 +85,11 @@ struct ListingState {
   std::int64_t allocatedBytes = 0;
   std::uint32_t clusterSize = 0;
   std::int64_t freeBytes = 0;
-  std::int32_t listedTotal = 0;
-  bool tableFull = false;  // the scan stopped at the table's capacity
-  int searchResult = 0;    // the DOS code the scan's first search step ended with
-  std::int32_t unknownDetails = 0;  // entries listed by name only (size kUnknownSize)
+  std::int64_t listedTotal = 0;     // entries and members listed in the whole run
+  std::int64_t listingEntries = 0;  // those of the current listing
+  bool tableFull = false;  // the scan of the current listing stopped at the table's capacity
+  int searchResult = 0;    // the DOS code the current scan's first search step ended with
+  std::int32_t unknownDetails = 0;  // entries of the run listed by name only (size kUnknownSize)
 };
 
 struct FileEntry {
@@ -129,6 +151,10 @@ struct PatternElement {
 struct CompiledPattern {
   PatternElement elements[13];
   int count = 0;
+  // "*" and "*.*" match every name of pattern characters (with a dot for
+  // "*.*"): such names are checked in one pass instead of element by element.
+  enum class Shortcut : std::uint8_t { None, AnyName, AnyNameWithDot };
+  Shortcut shortcut = Shortcut::None;
 };
 
 struct Lister {
@@ -141,11 +167,13 @@ struct Lister {
   ListingState state;
   FileTable table;
   ShortString<11> volumeLabel;
-  DosFolder listingDir;
+  DosFolder listingDir;  // the folder of settings.path (SetListingPath)
+  Layout layout;
   DescriptionIndex descriptions;
   MemberInfoTable members;
   ArchiveList archives;
   int currentArchive = -1;  // index into archives.names while it is listed
   CompiledPattern pattern;
+  std::vector<CompiledPattern> otherPatterns;  // of further paths listed together
   const ColorBlock* colors;  // the executable's own block unless a test swaps it
 };

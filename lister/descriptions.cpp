@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -42,19 +43,15 @@ DescriptionRecord ParseLine(std::string_view line) {
   return record;
 }
 
-std::string DirectoryPart(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-}
-
 }  // namespace
 
 void BuildDescriptionIndex(Lister& lister) {
   Settings& settings = lister.settings;
+  ClearDescriptions(lister.descriptions);  // nothing of an earlier folder or archive
   if (settings.archiveComments) lister.descriptions.created = true;
   if (!settings.descriptions || settings.columns != 1) return;
 
-  const std::string path = DirectoryPart(settings.path.view()) + "DESCRIPT.ION";
+  const std::string path = std::string(dospath::DirectoryPart(settings.path.view())) + "DESCRIPT.ION";
   FindData found;
   if (lister.dos.FindFirst(path, 0x3F, found) == 0) {
     lister.descriptions.created = true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/dospath.h"
+
 namespace {
 
 constexpr const char* kErrorTexts[36] = {
@@ -83,8 +85,7 @@ void QueryDriveSpace(Lister& lister) {
   Dos& dos = lister.dos;
   Console& con = lister.con;
   ListingState& state = lister.state;
-  char letter = lister.settings.path.empty() ? '@' : lister.settings.path[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const char letter = lister.settings.path.empty() ? '@' : dospath::Upper(lister.settings.path[0]);
   const int drive = letter - 64;
 
   state.freeBytes = dos.DiskFree(drive);
@@ -98,7 +99,7 @@ void QueryDriveSpace(Lister& lister) {
       const std::uint8_t key = con.GetKey();
       EchoKey(con, key);
       con.WriteLine();
-      const int upper = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+      const char upper = dospath::Upper(static_cast<char>(key));
       if (upper == 'A') Terminate(1);
       if (upper == 'I') {
         state.freeBytes = -2;

@@ -9,6 +9,7 @@
 #include "lister/drivequery.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -16,7 +17,10 @@ namespace {
 // and checked when the path is complete.
 using Word = ShortString<80>;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+using dospath::Upper;
+
+// '*' and '?', and the '[' of an extended wildcard's set.
+bool HasWildcard(std::string_view word) { return word.find_first_of("*?[") != std::string_view::npos; }
 
 bool WideScreen(const Lister& lister) { return lister.con.Columns() > 80; }
 
@@ -187,6 +191,8 @@ void SwitchWord(Lister& lister, const Word& word) {
         s.archives = on;
         if (s.archives && s.descriptions) s.archiveComments = true;
         break;
+      case 'E': s.longNames = on; break;
+      case 'S': s.subdirs = on; break;
       case '&': s.zipSequential = on; break;
       case '%': s.packedRatio = on; break;
       case 'V': {
@@ -271,23 +277,28 @@ void CheckCurrentFolder(Lister& lister, std::string_view given) {
 // Makes the path absolute and gives it a wildcard: a folder gets "\*.*",
 // a name without extension ".*". An extension longer than the 3 characters
 // of a plain one (an extended wildcard such as ".[CH]*") is kept whole. A
-// path too wide to carry is refused, never cut.
-void CompletePath(Lister& lister, std::string_view given) {
-  Settings& s = lister.settings;
+// path too wide to carry is refused, never cut. With `exactFiles`, a word
+// without wildcards that names an existing file selects that one file: it
+// keeps its name as it is, with a final '.' when it has no extension, so
+// that FOO does not also select FOO.TXT.
+DosPath CompletePath(Lister& lister, std::string_view given, bool exactFiles) {
   CheckCurrentFolder(lister, given);
   std::string path = lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given);
   if (!PathFits(path)) RefusePath(lister, "Path too long: ", path);
 
-  if (!path.empty() && path.back() != '\\') {
-    std::uint8_t a = 0;
-    if (lister.dos.GetAttributes(path, a) == 0 && (a & attr::Directory) != 0) path += '\\';
-  }
+  std::uint8_t a = 0;
+  const bool found = !path.empty() && path.back() != '\\' && lister.dos.GetAttributes(path, a) == 0;
+  if (found && (a & attr::Directory) != 0) path += '\\';
 
   const std::string_view p = path;
-  const std::size_t cut = p.find_last_of("\\:");
-  const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
-  const std::string_view dir = p.substr(0, dirLen);
-  const std::string_view rest = p.substr(dirLen);
+  const std::string_view dir = dospath::DirectoryPart(p);
+  const std::string_view rest = p.substr(dir.size());
+  if (exactFiles && found && (a & attr::Directory) == 0 && !HasWildcard(given)) {
+    std::string exact(path);
+    if (rest.find('.') == std::string_view::npos) exact += '.';
+    if (!PathFits(exact)) RefusePath(lister, "Path too long: ", exact);
+    return DosPath(exact);
+  }
   const std::size_t dot = rest.find('.');
   ShortString<8> name(rest.substr(0, dot));
   std::string_view ext;
@@ -305,7 +316,7 @@ void CompletePath(Lister& lister, std::string_view given) {
   result += name.view();
   result += ext;
   if (!PathFits(result)) RefusePath(lister, "Path too long: ", result);
-  s.path = result;
+  return DosPath(result);
 }
 
 }  // namespace
@@ -322,19 +333,23 @@ void ParseOptions(Lister& lister) {
   // fixed count of words here.)
   std::vector<std::string> words;
   EnvironmentWords(lister, words);
+  const std::size_t presetCount = words.size();
   const auto& params = lister.dos.Params();
   for (std::size_t i = 1; i < params.size(); ++i) words.push_back(params[i]);
 
   // Words come from the shell in UTF-8. A switch is read in code page 437
   // (so that a character it does not know is named as typed); a path word
   // is converted when it is expanded, where a component may still name a
-  // host entry by its host name. The last path word wins; it is kept whole
-  // until the path is complete.
-  std::string path;
-  for (const std::string& w : words) {
+  // host entry by its host name. Path words of the command line replace
+  // those of the environment; each is kept whole until its path is
+  // complete.
+  std::vector<std::string> pathWords, presetPathWords;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
     if (w.empty()) continue;
+    std::vector<std::string>& to = i < presetCount ? presetPathWords : pathWords;
     if (w[0] == '/' && IsHostPathWord(lister, w)) {
-      path = FromHostPath(lister, w);
+      to.push_back(FromHostPath(lister, w));
     } else if (w[0] == '-' || w[0] == '/') {
       // A bare "/usr" is switches, as always; when it also names a host
       // folder, the user likely meant the folder and is told how to say so.
@@ -343,8 +358,14 @@ void ParseOptions(Lister& lister) {
                                "/ for the folder");
       SwitchWord(lister, Word(Utf8ToCp437(w, false)));
     } else {
-      path = w;
+      to.push_back(w);
     }
   }
-  CompletePath(lister, path);
+  if (pathWords.empty()) pathWords = std::move(presetPathWords);
+  if (pathWords.empty()) pathWords.emplace_back();
+
+  s.paths.clear();
+  const bool several = pathWords.size() > 1;
+  for (const std::string& w : pathWords) s.paths.push_back(CompletePath(lister, w, several));
+  s.path = s.paths.front();
 }

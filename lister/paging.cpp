@@ -7,36 +7,21 @@
 // the stop comes after a screenful of lines, not after several screens.
 #include "lister/paging.h"
 
-#include "lister/render.h"
-
-namespace {
-
-bool LineListing(const Settings& settings) {
-  return !settings.summaryOnly && (settings.bare || settings.fullPaths);
-}
-
-// 4 or 7 columns with attributes, where fewer entries share a row.
-bool NarrowedRows(const Settings& settings) {
-  return !LineListing(settings) && settings.showAttributes &&
-         (settings.columns == 4 || settings.columns == 7);
-}
-
-}  // namespace
-
 void PageStep(Lister& lister, std::int32_t i) {
   ListingState& state = lister.state;
-  const Settings& settings = lister.settings;
+  const Layout& layout = lister.layout;
   ++state.entryCounter;
-  if (!settings.pageStops) return;
+  if (!lister.settings.pageStops) return;
 
-  const bool lines = LineListing(settings);
-  const auto divisor = lines ? 1u : static_cast<std::uint32_t>(EntriesPerRow(settings));
-  const std::int64_t columns = lines ? 1 : settings.columns;
+  const bool lines = layout.Lines();
+  const auto divisor = static_cast<std::uint32_t>(EntryUnitsPerRow(layout));
+  const std::int64_t columns = lines ? 1 : layout.columns;
   const std::int64_t rowsLeft = static_cast<std::int64_t>(lister.con.RowsMinus1()) - state.pageReserve;
   if (static_cast<std::int64_t>(state.entryCounter / divisor) <= rowsLeft) return;
 
   state.entryCounter = 0;
-  if (NarrowedRows(settings)) lister.con.Write("   ");
+  // 4 or 7 columns with attributes, where fewer entries share a row.
+  if (!lines && layout.perRow < layout.columns) lister.con.Write("   ");
   PressAnyKey(lister);
   const std::int64_t stillToCome =
       static_cast<std::int64_t>(lister.table.entryCount) - rowsLeft * columns;

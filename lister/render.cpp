@@ -3,15 +3,17 @@
 #include "lister/render.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "lister/descriptions.h"
 #include "lister/paging.h"
 #include "lister/scan.h"
-#include "lister/summary.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
 
@@ -50,18 +52,68 @@ bool Taken(const ListingState& state, const FileEntry& e) {
   }
 }
 
-bool FitsEntry(const ExtColor& entry, const NameParts& parts) {
-  std::size_t length = entry.length > 3 ? 3 : entry.length;
-  // Compared in place: this runs for every table entry of every cell.
-  bool same = parts.ext.size() == length;
-  for (std::size_t i = 0; same && i < length; ++i) same = entry.ext[i] == parts.ext[i];
-  if (same) return true;
-  return length == 2 && entry.ext[0] == 'M' && entry.ext[1] == 'E' &&
-         (parts.name == "READ" || parts.name == "README");
-}
+// The colour table as a small hash of extensions: every cell looks its
+// extension up here instead of running through the table's 60 entries.
+// The first entry that fits wins, as it would in a walk of the table: an
+// entry fits an extension of its own length and letters, and an entry "ME"
+// also fits the names READ and README whatever their extension.
+class ExtensionColours {
+ public:
+  explicit ExtensionColours(const ColorBlock& block) : norm_(block.norm) {
+    std::size_t n = 0;
+    for (const ExtColor& entry : block.entries) {
+      const std::size_t length = entry.length > 3 ? 3 : entry.length;
+      const std::uint32_t key = Key(entry.ext, length);
+      if (length == 2 && entry.ext[0] == 'M' && entry.ext[1] == 'E' && meEntry_ < 0)
+        meEntry_ = static_cast<int>(n);
+      std::size_t slot = Slot(key);
+      while (used_[slot] && keys_[slot] != key) slot = (slot + 1) % kSlots;
+      if (!used_[slot]) {
+        used_[slot] = true;
+        keys_[slot] = key;
+        entry_[slot] = static_cast<std::uint8_t>(n);
+        colour_[slot] = entry.color;
+      }
+      ++n;
+    }
+    if (meEntry_ >= 0) meColour_ = block.entries[meEntry_].color;
+  }
+
+  std::uint8_t Of(const NameParts& parts) const {
+    const std::uint32_t key = Key(parts.ext.data(), parts.ext.size());
+    std::size_t slot = Slot(key);
+    while (used_[slot] && keys_[slot] != key) slot = (slot + 1) % kSlots;
+    const int found = used_[slot] ? entry_[slot] : kNone;
+    if (meEntry_ >= 0 && meEntry_ < found && (parts.name == "READ" || parts.name == "README"))
+      return meColour_;
+    return found != kNone ? colour_[slot] : norm_;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;  // over twice the table's 60 entries
+  static constexpr int kNone = 1000;
+
+  // Length and letters in one number.
+  static std::uint32_t Key(const char* ext, std::size_t length) {
+    std::uint32_t key = static_cast<std::uint32_t>(length) << 24;
+    for (std::size_t i = 0; i < length; ++i)
+      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(ext[i])) << (8 * i);
+    return key;
+  }
+  static std::size_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 25; }
+
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<std::uint8_t, kSlots> entry_{};
+  std::array<std::uint8_t, kSlots> colour_{};
+  std::array<bool, kSlots> used_{};
+  std::uint8_t norm_;
+  int meEntry_ = -1;
+  std::uint8_t meColour_ = 0;
+};
 
 // The attribute a cell starts in, decided before anything of it is written.
-std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NameParts& parts) {
+std::uint8_t CellColour(const Lister& lister, const ExtensionColours& colours, const FileEntry& e,
+                        const NameParts& parts) {
   const bool members = lister.state.archiveMode;
   if (lister.settings.mono) {
     std::uint8_t colour = 7;
@@ -70,13 +122,7 @@ std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NamePart
     return colour;
   }
   const ColorBlock& block = *lister.colors;
-  std::uint8_t colour = block.norm;
-  for (const ExtColor& entry : block.entries) {
-    if (FitsEntry(entry, parts)) {
-      colour = entry.color;
-      break;
-    }
-  }
+  std::uint8_t colour = colours.Of(parts);
   if (!members) {
     const bool hidden = (e.attr & attr::Hidden) != 0;
     if (hidden) colour = block.hidd;
@@ -85,37 +131,82 @@ std::uint8_t CellColour(const Lister& lister, const FileEntry& e, const NamePart
   return colour;
 }
 
-// Text is built in one buffer per cell part and written with one call per
-// colour: these append to it without temporaries.
-void AppendBlanks(std::string& out, std::size_t n) { out.append(n, ' '); }
+// Text is built in one buffer per cell part (or line) and written with one
+// call per colour: these append to it without temporaries. The buffer has
+// fixed room, more than the longest line the renderer builds (a folder of
+// 255 characters and a name of 12): appending never allocates.
+class LineText {
+ public:
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  operator std::string_view() const { return view(); }  // NOLINT: written as it stands
+
+  LineText& operator+=(char c) {
+    if (size_ < kRoom) data_[size_++] = c;
+    return *this;
+  }
+  LineText& operator+=(std::string_view text) { return append(text); }
+  LineText& append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kRoom - size_);
+    std::memcpy(data_ + size_, text.data(), n);
+    size_ += n;
+    return *this;
+  }
+  LineText& append(std::size_t count, char c) {
+    const std::size_t n = std::min(count, kRoom - size_);
+    std::memset(data_ + size_, c, n);
+    size_ += n;
+    return *this;
+  }
+  char* data() { return data_; }
+
+ private:
+  static constexpr std::size_t kRoom = 512;
+  char data_[kRoom];
+  std::size_t size_ = 0;
+};
+
+void AppendBlanks(LineText& out, std::size_t n) { out.append(n, ' '); }
 
 // Blanks in front up to `width`; a wider text is never cut.
-void AppendRight(std::string& out, std::string_view text, std::size_t width) {
+void AppendRight(LineText& out, std::string_view text, std::size_t width) {
   if (text.size() < width) AppendBlanks(out, width - text.size());
   out.append(text);
 }
 
-void AppendNumber(std::string& out, std::int64_t value, std::size_t width) {
+void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
-void AppendTwoDigits(std::string& out, unsigned value) {
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
+// A number below 100 right-aligned in 4: the day and hour fields.
+void AppendSmallNumber(LineText& out, unsigned value) {
+  char text[4] = {' ', ' ', ' ', static_cast<char>('0' + value % 10)};
+  if (value >= 10) text[2] = static_cast<char>('0' + value / 10 % 10);
+  out.append(std::string_view(text, 4));
+}
+
+void AppendTwoDigits(LineText& out, unsigned value) {
+  const char text[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+  out.append(std::string_view(text, 2));
 }
 
 // Control characters from names and comments become '?'.
-void AppendPrintable(std::string& out, std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out += u < 32 || u == 127 ? '?' : c;
+void AppendPrintable(LineText& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.append(text);
+  char* const data = out.data();
+  for (std::size_t i = from; i < out.size(); ++i) {
+    const auto u = static_cast<unsigned char>(data[i]);
+    if (u < 32 || u == 127) data[i] = '?';
   }
 }
 
 // Padded to `width` with at least one blank (`atLeastOne`) or none.
-void AppendPaddedName(std::string& out, std::string_view text, std::size_t width, bool atLeastOne) {
+void AppendPaddedName(LineText& out, std::string_view text, std::size_t width, bool atLeastOne) {
   const std::size_t from = out.size();
   AppendPrintable(out, text);
   const std::size_t written = out.size() - from;
@@ -126,7 +217,7 @@ void AppendPaddedName(std::string& out, std::string_view text, std::size_t width
 }
 
 // Letters r, s, h, a for the read-only, system, hidden and archive bits.
-void AppendAttributeLetters(std::string& out, std::uint8_t a) {
+void AppendAttributeLetters(LineText& out, std::uint8_t a) {
   out += (a & attr::ReadOnly) ? 'r' : '.';
   out += (a & attr::System) ? 's' : '.';
   out += (a & attr::Hidden) ? 'h' : '.';
@@ -135,7 +226,7 @@ void AppendAttributeLetters(std::string& out, std::uint8_t a) {
 
 // A member's ratio for the attribute column: whole percent in 3, '%', the
 // whole cut to 4 characters.
-void AppendRatioCell(std::string& out, double ratio) {
+void AppendRatioCell(LineText& out, double ratio) {
   std::string s = RightAligned(FixedText(std::round(ratio), 0), 3) + "%";
   if (s.size() > 4) s.resize(4);
   out += s;
@@ -148,7 +239,7 @@ std::int64_t KiloUnits(std::int64_t size) {
 }
 
 // The short size of the 4-column (wide) and 7-column layouts.
-void AppendKForm(std::string& out, std::int64_t size, bool wide) {
+void AppendKForm(LineText& out, std::int64_t size, bool wide) {
   const std::int64_t k = KiloUnits(size);
   if (k < 1000) {
     AppendNumber(out, k, 3);
@@ -176,7 +267,7 @@ void AppendKForm(std::string& out, std::int64_t size, bool wide) {
 }
 
 // Date, time and day-half of the 1- and 2-column layouts.
-void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t packed) {
+void AppendDateTime(LineText& out, const Settings& settings, std::uint32_t packed) {
   const unsigned date = packed >> 16;
   const unsigned time = packed & 0xFFFF;
   const unsigned day = date & 0x1F;
@@ -189,7 +280,7 @@ void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t pa
   const bool one = settings.columns == 1;
   const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
   const bool dateOnly = attrsAndDescriptions || (!one && settings.showAttributes);
-  AppendNumber(out, day, 4);
+  AppendSmallNumber(out, day);
   out += '-';
   out += kMonths[month - 1];
   out += '-';
@@ -207,7 +298,7 @@ void AppendDateTime(std::string& out, const Settings& settings, std::uint32_t pa
       hour = 12;
     }
   }
-  AppendNumber(out, hour, 4);
+  AppendSmallNumber(out, hour);
   out += ':';
   AppendTwoDigits(out, minute);
   if (one) out += half;
@@ -225,7 +316,7 @@ std::string Separator(const Settings& settings) {
   }
 }
 
-void AppendNameField(std::string& out, const Settings& settings, const NameParts& parts) {
+void AppendNameField(LineText& out, const Settings& settings, const NameParts& parts) {
   const bool six = settings.columns == 6;
   if (settings.justify) {
     AppendPaddedName(out, parts.name.view(), 9, true);
@@ -249,17 +340,12 @@ void LowerInPlace(NameParts& parts) {
 class Renderer {
  public:
   explicit Renderer(Lister& lister)
-      : l_(lister),
-        s_(lister.settings),
-        con_(lister.con),
-        perRow_(EntriesPerRow(lister.settings)),
-        separator_(Separator(lister.settings)) {}
+      : l_(lister), s_(lister.settings), layout_(lister.layout), con_(lister.con) {}
 
   void Run();
 
  private:
   void EmptyTable();
-  void SummaryWalk();
   void LineWalk();
   void GridWalk();
   void Cell(std::int32_t index, const FileEntry& e);
@@ -274,14 +360,20 @@ class Renderer {
     return static_cast<std::int32_t>(std::min<std::int64_t>(l_.table.entryCount, held));
   }
 
+  // The colour lookup, made when the first cell needs it.
+  const ExtensionColours& Colours() {
+    if (!colours_) colours_.emplace(*l_.colors);
+    return *colours_;
+  }
+
   Lister& l_;
   const Settings& s_;
+  const Layout& layout_;
   Console& con_;
-  const int perRow_;
-  const std::string separator_;
-  std::string out_;  // the part of a cell being built
+  LineText out_;  // the part of a cell, or the line, being built
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
+  std::optional<ExtensionColours> colours_;
 };
 
 void Renderer::Run() {
@@ -289,15 +381,12 @@ void Renderer::Run() {
     EmptyTable();
     return;
   }
-  std::string_view path = s_.path.view();
-  std::size_t slash = path.rfind('\\');
-  l_.listingDir = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-  if (s_.summaryOnly)
-    SummaryWalk();
-  else if (s_.bare || s_.fullPaths)
-    LineWalk();
-  else
-    GridWalk();
+  switch (layout_.kind) {
+    case Layout::Kind::SummaryOnly: break;  // nothing is written
+    case Layout::Kind::Bare:
+    case Layout::Kind::FullPaths: LineWalk(); break;
+    case Layout::Kind::Grid: GridWalk(); break;
+  }
 }
 
 void Renderer::EmptyTable() {
@@ -313,14 +402,6 @@ void Renderer::EmptyTable() {
   con_.WriteLine();
 }
 
-void Renderer::SummaryWalk() {
-  const std::int32_t n = EntriesToWalk();
-  for (std::int32_t i = 0; i < n; ++i) {
-    const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
-    if (Taken(l_.state, e)) AccountEntry(l_, e);
-  }
-}
-
 void Renderer::LineWalk() {
   con_.SetForeground(7);
   const std::int32_t n = EntriesToWalk();
@@ -334,7 +415,7 @@ void Renderer::LineWalk() {
       con_.WriteLine();
     } else {
       out_.clear();
-      if (s_.fullPaths) {
+      if (layout_.kind == Layout::Kind::FullPaths) {
         std::string_view name = e.name.view();
         if (!name.empty() && name.back() == '.') name.remove_suffix(1);
         std::string_view dir = l_.listingDir.view();
@@ -355,21 +436,22 @@ void Renderer::LineWalk() {
       con_.WriteLine(out_);
     }
     PageStep(l_, i);
-    AccountEntry(l_, e);
   }
 }
 
 // The line of an entry under /E: its host name, after the listing's host
-// folder under /F; an archive member's whole stored name either way. False
+// folder in the full-path layout (/F, and /B under /S); an archive
+// member's whole stored name either way. False
 // (nothing written) when no host name was kept for it.
 bool Renderer::LongLine(const FileEntry& e) {
   if (!s_.longNames) return false;
   const std::string_view host = HostNameOf(l_.table, e);
   if (host.empty()) return false;
-  if (s_.fullPaths && !l_.state.archiveMode) {
-    out_ = HostFolder();
-    out_ += host;
-    con_.WriteHostText(out_);
+  if (layout_.kind == Layout::Kind::FullPaths && !l_.state.archiveMode) {
+    // A host path may be longer than any DOS line: kept in a string.
+    std::string line = HostFolder();
+    line += host;
+    con_.WriteHostText(line);
   } else {
     con_.WriteHostText(host);
   }
@@ -393,12 +475,12 @@ void Renderer::GridWalk() {
 
 void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const bool members = l_.state.archiveMode;
-  const int columns = s_.columns;
+  const int columns = layout_.columns;
 
-  NameParts parts = SplitName(e.name.view());
-  const std::uint8_t colour = CellColour(l_, e, parts);
-  if (s_.lowerCase && (!IsDirectory(e) || members)) LowerInPlace(parts);
   if (!Taken(l_.state, e)) return;
+  NameParts parts = SplitName(e.name.view());
+  const std::uint8_t colour = CellColour(l_, Colours(), e, parts);
+  if (s_.lowerCase && (!IsDirectory(e) || members)) LowerInPlace(parts);
 
   out_.clear();
   AppendNameField(out_, s_, parts);
@@ -458,7 +540,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (!out_.empty()) con_.Write(out_);
   con_.SetBackground(0);
 
-  if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(perRow_) != 0) {
+  if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0) {
     if (columns == 1) {
       Tail(parts, index);
       if (s_.longNames) {
@@ -473,13 +555,12 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       con_.WriteLine();
     } else {
       con_.SetForeground(s_.mono ? 15 : 10);
-      con_.Write(separator_);
+      con_.Write(layout_.separator);
     }
   } else {
     con_.WriteLine();
   }
   PageStep(l_, index);
-  AccountEntry(l_, e);
 }
 
 // A cell may leave black on black behind (a directory in the default
@@ -510,14 +591,20 @@ void Renderer::MemberColumns(std::int32_t index) {
   const MemberInfo& m = static_cast<std::size_t>(index) < l_.members.records.size()
                             ? l_.members.records[static_cast<std::size_t>(index)]
                             : kNone;
-  std::string s;
+  LineText& s = out_;
+  s.clear();
   if (s_.showAttributes) s += "  ";
   s += " ";
-  s += PrintableText(m.methodText.view());
-  s += RightAligned(ThousandsText(m.packedSize), 10);
-  s += RightAligned(FixedText(m.ratio, 1), 7) + "%";
-  if (!(s_.showAttributes && con_.Columns() <= 80))
-    s += m.crc == 0 ? std::string("     <none> ") : RightAligned(HexText(m.crc), 11);
+  AppendPrintable(s, m.methodText.view());
+  AppendRight(s, ThousandsText(m.packedSize), 10);
+  AppendRight(s, FixedText(m.ratio, 1), 7);
+  s += '%';
+  if (!(s_.showAttributes && con_.Columns() <= 80)) {
+    if (m.crc == 0)
+      s += "     <none> ";
+    else
+      AppendRight(s, HexText(m.crc), 11);
+  }
   MakeTailVisible();
   con_.Write(s);
 }
@@ -525,6 +612,24 @@ void Renderer::MemberColumns(std::int32_t index) {
 }  // namespace
 
 void RenderListing(Lister& lister) { Renderer(lister).Run(); }
+
+Layout MakeLayout(const Settings& settings) {
+  Layout layout;
+  layout.columns = settings.columns < 1 ? 1 : settings.columns;
+  layout.perRow = EntriesPerRow(settings);
+  if (settings.summaryOnly) {
+    layout.kind = Layout::Kind::SummaryOnly;
+  } else if (settings.fullPaths || (settings.bare && settings.subdirs)) {
+    // Names from several folders need their folder in front.
+    layout.kind = Layout::Kind::FullPaths;
+  } else if (settings.bare) {
+    layout.kind = Layout::Kind::Bare;
+  } else {
+    layout.kind = Layout::Kind::Grid;
+    layout.separator = Separator(settings);
+  }
+  return layout;
+}
 
 int EntriesPerRow(const Settings& settings) {
   if (settings.showAttributes && settings.columns == 4) return 3;

@@ -7,7 +7,10 @@
 
 #include "lister/context.h"
 
+/// Writes the table's entries taken by the current pass, in lister.layout.
 void RenderListing(Lister& lister);
+/// The layout the settings ask for.
+Layout MakeLayout(const Settings& settings);
 
 /// Decimal text with a ',' every three digits from the end ("1,234,567").
 std::string ThousandsText(std::int64_t value);

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "lister/descriptions.h"
+#include "lister/summary.h"
 #include "lister/wildcard.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -18,9 +20,9 @@ constexpr std::uint8_t kMaskVisible = attr::ReadOnly | attr::Directory | attr::A
 // A label longer than 8 characters comes back from the search as a name
 // with a dot after the eighth character; the label is the 11 characters
 // without that dot.
-void ReadVolumeLabel(Lister& lister) {
+void ReadVolumeLabel(Lister& lister, std::string_view path) {
   FindData fd;
-  if (lister.dos.FindFirst(lister.settings.path.view(), attr::VolumeLabel, fd) != 0) return;
+  if (lister.dos.FindFirst(path, attr::VolumeLabel, fd) != 0) return;
   const std::string_view name = fd.name.view();
   ShortString<11> label(name.substr(0, 8));
   if (name.size() > 9) label += name.substr(9);
@@ -58,7 +60,17 @@ std::string_view HostNameOf(const FileTable& table, const FileEntry& entry) {
   return table.hostNames[entry.hostName - 1u];
 }
 
+void SetListingPath(Lister& lister, std::string_view path) {
+  lister.settings.path = path;
+  lister.listingDir = dospath::DirectoryPart(lister.settings.path.view());
+}
+
 void ScanDirectory(Lister& lister) {
+  const DosPath path = lister.settings.path;
+  ScanDirectory(lister, std::span<const DosPath>(&path, 1));
+}
+
+void ScanDirectory(Lister& lister, std::span<const DosPath> paths) {
   Settings& s = lister.settings;
   lister.table.entries.clear();
   lister.table.entryCount = 0;
@@ -72,13 +84,12 @@ void ScanDirectory(Lister& lister) {
     // The table then grows as entries come, as far as memory allows.
   }
 
-  ReadVolumeLabel(lister);
+  if (!paths.empty()) ReadVolumeLabel(lister, paths.front().view());
 
   const std::uint8_t mask = (s.showHidden || s.attrFilter) ? kMaskAll : kMaskVisible;
   FindData fd;
-  int result = FindFirstMatching(lister, s.path.view(), mask, fd);
+  int result = FindFirstMatching(lister, paths, mask, fd);
   lister.state.searchResult = result;
-  lister.state.unknownDetails = 0;
   while (result == 0 && lister.table.entryCount < FileTable::kCapacity) {
     if (!s.attrFilter || (fd.attr & s.attrMask) == s.attrRequired) {
       FileEntry entry;
@@ -89,10 +100,13 @@ void ScanDirectory(Lister& lister) {
       if (!AddEntry(lister.table, entry)) break;
       if (s.longNames) KeepHostName(lister.table, lister.table.entryCount - 1, fd.hostName);
       if (entry.size == kUnknownSize) ++lister.state.unknownDetails;
+      AccountEntry(lister, entry);  // every entry taken is listed
     }
     result = FindNextMatching(lister, fd);
   }
   lister.state.tableFull = lister.table.entryCount >= FileTable::kCapacity;
+  lister.state.listedTotal += lister.table.entryCount;
+  lister.state.listingEntries = lister.table.entryCount;
 
   BuildDescriptionIndex(lister);
 }

@@ -62,18 +62,14 @@ bool SortCompare(SortOrder order, const FileEntry& a, const FileEntry& b) {
 }
 
 struct Sorter {
-  Lister& lister;
+  std::vector<FileEntry>& entries;
+  std::vector<MemberInfo>* members;  // moved with the entries when given
   SortOrder order;
-  bool withMembers;
   int maxDepth = 0;
 
   void Exchange(std::int32_t i, std::int32_t j) {
-    auto& e = lister.table.entries;
-    std::swap(e[static_cast<std::size_t>(i)], e[static_cast<std::size_t>(j)]);
-    if (withMembers) {
-      auto& m = lister.members.records;
-      std::swap(m[static_cast<std::size_t>(i)], m[static_cast<std::size_t>(j)]);
-    }
+    std::swap(entries[static_cast<std::size_t>(i)], entries[static_cast<std::size_t>(j)]);
+    if (members) std::swap((*members)[static_cast<std::size_t>(i)], (*members)[static_cast<std::size_t>(j)]);
   }
 
   // Sorts entries l..r. Of the two parts a partition leaves, the smaller
@@ -82,7 +78,7 @@ struct Sorter {
   // overlap, so the order in which they are sorted changes nothing.
   void QuickSort(std::int32_t l, std::int32_t r, int depth) {
     if (depth > maxDepth) maxDepth = depth;
-    const auto& e = lister.table.entries;
+    const auto& e = entries;
     while (l < r) {
       std::int32_t i = l;
       std::int32_t j = r;
@@ -121,9 +117,15 @@ void SortTable(Lister& lister, int& maxDepth) {
   const bool withMembers =
       lister.state.archiveMode &&
       lister.members.records.size() >= static_cast<std::size_t>(table.entryCount);
-  Sorter sorter{lister, order, withMembers};
+  Sorter sorter{table.entries, withMembers ? &lister.members.records : nullptr, order};
   sorter.QuickSort(0, table.entryCount - 1, 1);
   maxDepth = sorter.maxDepth;
+}
+
+void SortEntries(std::vector<FileEntry>& entries, SortOrder order) {
+  if (entries.size() < 2 || order == SortOrder::None) return;
+  Sorter sorter{entries, nullptr, order};
+  sorter.QuickSort(0, static_cast<std::int32_t>(entries.size()) - 1, 1);
 }
 
 void SortTable(Lister& lister) {

@@ -7,3 +7,5 @@ void SortTable(Lister& lister);
 /// The same sort; `maxDepth` receives the deepest level of recursion it
 /// reached (1 when the table needed no recursive call).
 void SortTable(Lister& lister, int& maxDepth);
+/// The same sort of a list of entries of its own (no members).
+void SortEntries(std::vector<FileEntry>& entries, SortOrder order);

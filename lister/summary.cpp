@@ -8,6 +8,7 @@
 
 #include "lister/render.h"
 #include "lister/textout.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ std::int64_t AddCapped(std::int64_t total, std::int64_t amount) {
   return total > kMaxTotal - amount ? kMaxTotal : total + amount;
 }
 
-char DriveLetter(const Settings& settings) {
-  if (settings.path.empty()) return '?';
-  char c = settings.path[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return c;
-}
+char DriveLetter(const Settings& settings) { return settings.path.empty() ? '?' : dospath::Upper(settings.path[0]); }
 
 // "n.nM" when the count of K is above 1024, else "nnnnk", both in 4.
 // Writes the figure in `figureColour` and the unit with `tail` in 7.
@@ -59,18 +55,11 @@ void AccountEntry(Lister& lister, const FileEntry& entry) {
   state.allocatedBytes = AddCapped(state.allocatedBytes, allocated);
 }
 
-void PrintHeader(Lister& lister) {
+namespace {
+
+void WriteVolumeLine(Lister& lister, char drive) {
   Console& con = lister.con;
   const Settings& settings = lister.settings;
-  if (settings.redirect) {
-    con.UseStandardOutput();
-    con.SetDirectWrite(false);
-  }
-  if (settings.bare) return;
-
-  const char drive = DriveLetter(settings);
-  con.SetForeground(7);
-  con.WriteLine();
   con.Write(" Volume (");
   con.SetForeground(15);
   con.Write(std::string(1, drive) + ":");
@@ -89,12 +78,33 @@ void PrintHeader(Lister& lister) {
       con.Write(FixedText(static_cast<double>(size) / 1048576.0, 2) + " MB");
   }
   con.WriteLine();
+}
+
+}  // namespace
+
+void PrintHeader(Lister& lister, bool volumeLine) {
+  Console& con = lister.con;
+  const Settings& settings = lister.settings;
+  if (settings.redirect && !con.UsingStandardOutput()) con.UseStandardOutput();
+  if (settings.bare) return;
+
+  const char drive = DriveLetter(settings);
+  con.SetForeground(7);
+  con.WriteLine();
+  if (volumeLine) WriteVolumeLine(lister, drive);
   con.SetForeground(7);
   con.Write(" Directory of ");
   con.SetForeground(15);
   con.Write(PrintableText(settings.path.view()));
   con.WriteLine();
   if (!settings.summaryOnly) con.WriteLine();
+}
+
+void PrintTableFull(Lister& lister) {
+  Console& con = lister.con;
+  con.SetForeground(15);
+  con.WriteLine("                 Too many files to display !! (max=10000)");
+  con.WriteLine();
 }
 
 void PrintSummary(Lister& lister) {
@@ -104,18 +114,16 @@ void PrintSummary(Lister& lister) {
   if (settings.bare) return;
 
   const std::uint8_t c = settings.mono ? 15 : 14;
-  const std::int64_t n = lister.table.entryCount;
+  const std::int64_t n = state.listedTotal;
   const std::int64_t columns = settings.columns < 1 ? 1 : settings.columns;
   con.SetForeground(c);
-  if (settings.summaryOnly || n % columns != 0) con.WriteLine();
-  // The warning is about the folder's own entries: members of archives
-  // listed after it may take the count past the table's size without
-  // anything having been left out.
-  const bool capped = state.archiveMode ? state.tableFull : n >= FileTable::kCapacity;
-  if (capped) {
-    con.SetForeground(15);
-    con.WriteLine("                 Too many files to display !! (max=10000)");
-    con.WriteLine();
+  // The last listing's last row, when it was not full, is closed.
+  if (settings.summaryOnly || state.listingEntries % columns != 0) con.WriteLine();
+  // The warning is about the last folder's own entries (earlier listings
+  // had theirs at their end): members of archives listed after it may
+  // take the count past the table's size without anything left out.
+  if (state.tableFull) {
+    PrintTableFull(lister);
     con.SetForeground(c);
   }
 

@@ -3,6 +3,11 @@
 
 #include "lister/context.h"
 
-void PrintHeader(Lister& lister);
+/// The header of a listing: an empty line, the volume line (when asked),
+/// the "Directory of" line and, unless /U, another empty line. Under /R it
+/// first sends all output to standard output; under /B it writes nothing.
+void PrintHeader(Lister& lister, bool volumeLine = true);
+/// The warning of a listing whose table filled up, and an empty line.
+void PrintTableFull(Lister& lister);
 void AccountEntry(Lister& lister, const FileEntry& entry);
 void PrintSummary(Lister& lister);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <limits>
 
 std::string RightAligned(std::string_view text, std::size_t width) {
   std::string out;
@@ -10,23 +12,53 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string PaddedText(std::string_view text, std::size_t width) {
-  std::string out(text);
-  out.append(text.size() < width ? width - text.size() : 1, ' ');
-  return out;
+namespace {
+
+// FixedText for 0 to 2 decimals where the scaled value fits 62 bits,
+// rounded as printf rounds the exact binary value (a tie to the even
+// digit) without printf's cost: the value times 1, 10 or 100 is exact in
+// the extended type (53 + 7 bits), so its fraction says exactly which way
+// to round. False where that type is not wide enough or the value too
+// large.
+bool SmallFixed(double value, int decimals, std::string& out) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) {
+    return false;
+  } else {
+    if (decimals < 0 || decimals > 2) return false;
+    const int scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+    const long double scaled = static_cast<long double>(value) * scale;
+    if (!(std::fabs(scaled) < 0x1p62L)) return false;
+    long double whole = std::floor(scaled);
+    const long double fraction = scaled - whole;
+    auto n = static_cast<std::int64_t>(whole);
+    if (fraction > 0.5L || (fraction == 0.5L && (n & 1) != 0)) ++n;
+    const bool negative = n < 0;
+    auto magnitude = static_cast<std::uint64_t>(negative ? -n : n);
+    char text[32];
+    char* p = text + sizeof text;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = '-';  // a value rounded to zero shows no sign
+    out.assign(p, static_cast<std::size_t>(text + sizeof text - p));
+    return true;
+  }
 }
 
-std::string FilledText(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  return out;
-}
+}  // namespace
 
 std::string FixedText(double value, int decimals) {
   constexpr double kCap = 1e18;
   if (!std::isfinite(value)) value = 0.0;
   if (value > kCap) value = kCap;
   if (value < -kCap) value = -kCap;
+  if (std::string out; SmallFixed(value, decimals, out)) return out;
   char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   if (n < 0) return "0";

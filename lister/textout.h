@@ -9,10 +9,6 @@
 
 /// Blanks in front up to `width` characters; a longer text is never cut.
 std::string RightAligned(std::string_view text, std::size_t width);
-/// Blanks after the text up to `width` characters, at least one.
-std::string PaddedText(std::string_view text, std::size_t width);
-/// Blanks after the text up to `width` characters, none when it is wider.
-std::string FilledText(std::string_view text, std::size_t width);
 /// The value with a fixed count of decimals, at its natural width. Never
 /// "nan" or "inf": a value that is not finite shows as 0, and magnitudes
 /// are capped far beyond any figure the lister can meet.

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "platform/cp437.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -137,6 +138,21 @@ bool MatchFrom(const CompiledPattern& pattern, int e, const unsigned char* name,
   }
 }
 
+// The test of AnySet() without the table: every byte but the control
+// codes and * / ? [ \\ ].
+bool InAnySet(unsigned char c) {
+  return c >= 32 && c != '*' && c != '/' && c != '?' && c != '[' && c != '\\' && c != ']';
+}
+
+CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
+  const PatternElement* el = pattern.elements;
+  if (pattern.count == 1 && el[0].kind == ElementKind::Star) return CompiledPattern::Shortcut::AnyName;
+  if (pattern.count == 3 && el[0].kind == ElementKind::Star && el[1].kind == ElementKind::Single &&
+      el[1].set.count() == 1 && el[1].set.test(Byte('.')) && el[2].kind == ElementKind::Star)
+    return CompiledPattern::Shortcut::AnyNameWithDot;
+  return CompiledPattern::Shortcut::None;
+}
+
 bool HasDot(const ShortString<12>& name) { return name.view().find('.') != std::string_view::npos; }
 
 // Every name handed on carries a dot: "README" becomes "README.".
@@ -149,6 +165,9 @@ int SkipToMatch(Lister& lister, FindData& fd, int result) {
   while (result == 0) {
     AppendDot(fd);
     if (MatchName(lister.pattern, fd.name.view())) break;
+    bool any = false;
+    for (const CompiledPattern& other : lister.otherPatterns) any = any || MatchName(other, fd.name.view());
+    if (any) break;
     result = lister.dos.FindNext(fd);
   }
   return result;
@@ -162,6 +181,7 @@ void CompilePattern(CompiledPattern& pattern, std::string_view text) {
     el.set.reset();
   }
   pattern.count = 0;
+  pattern.shortcut = CompiledPattern::Shortcut::None;
   if (text.size() > kMaxPattern) text = text.substr(0, kMaxPattern);
 
   std::size_t i = 0;
@@ -190,24 +210,31 @@ void CompilePattern(CompiledPattern& pattern, std::string_view text) {
     }
     ++pattern.count;
   }
+  pattern.shortcut = ShortcutOf(pattern);
 }
 
 bool MatchName(const CompiledPattern& pattern, std::string_view name) {
-  std::array<unsigned char, kMaxName> upper{};
   const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
+  if (pattern.shortcut != CompiledPattern::Shortcut::None) {
+    // Case does not matter here: a letter is a pattern character either way.
+    bool dot = false;
+    for (std::size_t k = 0; k < len; ++k) {
+      const unsigned char c = Byte(name[k]);
+      if (!InAnySet(c)) return false;
+      dot = dot || c == '.';
+    }
+    return dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName;
+  }
+  std::array<unsigned char, kMaxName> upper{};
   for (std::size_t k = 0; k < len; ++k) upper[k] = Byte(Upper(name[k]));
   return MatchFrom(pattern, 0, upper.data(), len, 0);
 }
 
-int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, FindData& fd) {
-  const DosPath full(path);
-  const std::string_view p = full.view();
+namespace {
 
-  // Directory part: up to and including the last '\' or ':'.
-  const std::size_t cut = p.find_last_of("\\:");
-  const std::size_t dirLen = cut == std::string_view::npos ? 0 : cut + 1;
-  const DosFolder dir(p.substr(0, dirLen));
-  const std::string_view rest = p.substr(dirLen);
+// The pattern of a path's name part.
+void CompilePathPattern(CompiledPattern& pattern, std::string_view path) {
+  const std::string_view rest = dospath::NamePart(path);
 
   // Name part up to the first dot (8 characters), extension part from the
   // dot (4 characters, the dot included, as a DOS extension has three). An
@@ -222,7 +249,22 @@ int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, 
   }
   ShortString<12> text(namePart);
   text += extPart;
-  CompilePattern(lister.pattern, text.view());
+  CompilePattern(pattern, text.view());
+}
+
+}  // namespace
+
+int FindFirstMatching(Lister& lister, std::string_view path, std::uint8_t mask, FindData& fd) {
+  const DosPath one(path);
+  return FindFirstMatching(lister, std::span<const DosPath>(&one, 1), mask, fd);
+}
+
+int FindFirstMatching(Lister& lister, std::span<const DosPath> paths, std::uint8_t mask, FindData& fd) {
+  if (paths.empty()) return doserr::NoMoreFiles;
+  DosFolder dir(dospath::DirectoryPart(paths[0].view()));
+  CompilePathPattern(lister.pattern, paths[0].view());
+  lister.otherPatterns.resize(paths.size() - 1);
+  for (std::size_t i = 1; i < paths.size(); ++i) CompilePathPattern(lister.otherPatterns[i - 1], paths[i].view());
 
   DosPath search(dir);
   search += "*.*";

@@ -74,7 +74,6 @@ class Console {
   /// cursor moves do not reach it.
   virtual void UseStandardOutput() = 0;
   virtual bool UsingStandardOutput() const = 0;
-  virtual void SetDirectWrite(bool on) = 0;
 
   // --- Screen cells (the full-screen tools' screen memory).
   /// Enters full-screen use: the terminal shows the virtual screen on its

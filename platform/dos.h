@@ -100,6 +100,7 @@ struct FindData {
   std::int64_t size = 0;  // kUnknownSize when the entry's details could not be read
   ShortString<12> name;  // 8.3 name, the dot left out when there is no extension
   std::string hostName;  // the same entry's name on the host, UTF-8 ("." and ".." for the links)
+  bool link = false;     // the entry is a link to another place (its figures are the target's)
 };
 
 /// Allocation information of a drive.

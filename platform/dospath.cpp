@@ -27,6 +27,16 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(Upper(a[i]));
+    const auto y = static_cast<unsigned char>(Upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -75,15 +85,16 @@ std::string Expand(std::string_view path, char currentDrive,
   return out;
 }
 
+std::string_view DirectoryPart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+}
+
+std::string_view NamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
+
 void Split(std::string_view path, std::string& dir, std::string& name) {
-  std::size_t cut = path.find_last_of("\\:");
-  if (cut == std::string_view::npos) {
-    dir.clear();
-    name.assign(path);
-  } else {
-    dir.assign(path.substr(0, cut + 1));
-    name.assign(path.substr(cut + 1));
-  }
+  dir.assign(DirectoryPart(path));
+  name.assign(NamePart(path));
 }
 
 bool IsValid83Char(char c) {

@@ -19,6 +19,9 @@ std::string Upper(std::string_view s);
 
 /// Equal when the texts differ only in the case of a-z.
 bool EqualNoCase(std::string_view a, std::string_view b);
+/// Byte order of the two texts taken in upper case (as Upper gives it), a
+/// text that begins the other first: <0, 0 or >0.
+int CompareNoCase(std::string_view a, std::string_view b);
 
 /// The drive letter (upper case) a path names, or `currentDrive` when it has
 /// no "X:" in front.
@@ -41,6 +44,10 @@ std::string Expand(std::string_view path, char currentDrive,
 /// Splits a path at its last '\' or ':': the directory part keeps that
 /// character, the name part is the rest.
 void Split(std::string_view path, std::string& dir, std::string& name);
+/// The directory part of that split ("" when the path has neither).
+std::string_view DirectoryPart(std::string_view path);
+/// The name part of that split: the whole path when it has neither.
+std::string_view NamePart(std::string_view path);
 
 /// True for a valid upper-case 8.3 name: 1-8 characters, optionally a '.' and
 /// 1-3 characters, each of A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~ or a code

@@ -210,6 +210,7 @@ struct MemoryDos::Impl {
       fd.size = (e.attr & attr::Directory) ? 0 : SizeOf(e);
       fd.name = e.name;
       fd.hostName = HostNameOf(e);
+      fd.link = e.link;
       return 0;
     }
     return Fail(doserr::NoMoreFiles);
@@ -354,6 +355,7 @@ int MemoryDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd)
     fd.size = 0;
     fd.name = name;
     fd.hostName = label;
+    fd.link = false;
     return 0;
   }
   if (impl_->folders.find(dir) == impl_->folders.end()) return impl_->Fail(doserr::PathNotFound);

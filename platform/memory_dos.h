@@ -19,6 +19,7 @@ class MemoryDos : public Dos {
     std::int64_t size = -1;  // -1: the size of `data`; a write through a handle sets it back to -1
     std::string data;        // file contents
     std::string hostName;    // the name on the host (UTF-8); empty: the DOS name
+    bool link = false;       // a link to another place (FindData.link)
   };
 
   /// Starts with no drives, C current, word 0 "C:\PELM.EXE". A drive added
@@ -98,5 +99,4 @@ class MemoryDos : public Dos {
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;
-  friend struct MemoryDosAccess;
 };

@@ -26,16 +26,7 @@ std::uint64_t Prefix(const char* name, std::size_t length) {
   return v;
 }
 
-// The same with a-z taken as A-Z on both sides.
-int CompareUpper(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(dospath::Upper(a[i]));
-    const auto y = static_cast<unsigned char>(dospath::Upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+using dospath::CompareNoCase;
 
 }  // namespace
 
@@ -48,6 +39,36 @@ void NameTable::Add(std::string_view host, const NameEntry& fields) {
   names_ += '\0';
   entries_.push_back(e);
 }
+
+namespace {
+
+// Sorts entries whose names agree before byte `depth` and whose size fields
+// hold bytes depth..depth+7 of their names as numbers (Prefix), by
+// comparing numbers only: names that still agree in those 8 bytes are
+// sorted again on the next 8. In a run of equal numbers only names that
+// end inside those bytes can be shorter than the rest, and they are the
+// first in byte order: equal numbers are ordered by length.
+void SortChunks(NameEntry* first, NameEntry* last, std::size_t depth, const char* text) {
+  std::sort(first, last, [](const NameEntry& a, const NameEntry& b) {
+    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
+    return a.hostLength < b.hostLength;
+  });
+  const std::size_t next = depth + 8;
+  for (NameEntry* run = first; run < last;) {
+    NameEntry* end = run + 1;
+    while (end < last && end->size == run->size) ++end;
+    NameEntry* longer = run;
+    while (longer < end && longer->hostLength <= next) ++longer;
+    if (end - longer > 1) {
+      for (NameEntry* e = longer; e < end; ++e)
+        e->size = static_cast<std::int64_t>(Prefix(text + e->hostAt + next, e->hostLength - next));
+      SortChunks(longer, end, next, text);
+    }
+    run = end;
+  }
+}
+
+}  // namespace
 
 void NameTable::Seal() {
   names_.append(8, '\0');  // (see Prefix)
@@ -67,19 +88,14 @@ void NameTable::Seal() {
       [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
 }
 
-// Host name order. Most names differ in their first 8 bytes, compared as
-// one number; names hold no zero byte, so equal prefixes of a name shorter
-// than 8 mean the shorter name comes first. No entry has been looked at
-// yet, so the size fields hold these numbers while the entries are sorted,
-// and nothing else is read for most pairs.
+// Host name order: byte order, a prefix first. Names are compared 8 bytes
+// at a time as numbers, held in the size fields while the entries are
+// sorted (no entry has been looked at yet), so nothing else is read for
+// most pairs and no second table is made.
 void NameTable::SortUnread() {
   const char* text = names_.data();
   for (NameEntry& e : entries_) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
-  std::sort(entries_.begin(), entries_.end(), [text](const NameEntry& a, const NameEntry& b) {
-    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
-    if (a.hostLength <= 8 || b.hostLength <= 8) return a.hostLength < b.hostLength;
-    return CompareBytes(text + a.hostAt + 8, a.hostLength - 8u, text + b.hostAt + 8, b.hostLength - 8u) < 0;
-  });
+  SortChunks(entries_.data(), entries_.data() + entries_.size(), 0, text);
   for (NameEntry& e : entries_) e.size = 0;
 }
 
@@ -105,13 +121,13 @@ NameEntry* NameTable::Find(std::string_view name) {
   }
   if (NameEntry* e = FindHost(name)) return e;
   if (byHostUpper_.empty()) MakeOrder(byHostUpper_, [this](std::uint32_t a, std::uint32_t b) {
-      const int c = CompareUpper(Host(entries_[a]), Host(entries_[b]));
+      const int c = CompareNoCase(Host(entries_[a]), Host(entries_[b]));
       return c != 0 ? c < 0 : a < b;
     });
   auto it = std::lower_bound(byHostUpper_.begin(), byHostUpper_.end(), name, [this](std::uint32_t i, std::string_view key) {
-    return CompareUpper(Host(entries_[i]), key) < 0;
+    return CompareNoCase(Host(entries_[i]), key) < 0;
   });
-  if (it != byHostUpper_.end() && CompareUpper(Host(entries_[*it]), name) == 0 && Ready(entries_[*it]))
+  if (it != byHostUpper_.end() && CompareNoCase(Host(entries_[*it]), name) == 0 && Ready(entries_[*it]))
     return &entries_[*it];
   return nullptr;
 }
@@ -127,7 +143,7 @@ NameEntry* NameTable::FindHost(std::string_view host) {
 int NameTable::Next(FindData& fd, bool links) {
   constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
   const std::uint32_t first = links ? 2 : 0;
-  const bool allWild = std::all_of(fd.fcb.begin(), fd.fcb.end(), [](char c) { return c == '?'; });
+  const bool allWild = std::memcmp(fd.fcb.data(), "???????????", fd.fcb.size()) == 0;
   for (;;) {
     std::uint32_t i = fd.nextIndex;
     if (i >= first && i - first >= entries_.size()) return doserr::NoMoreFiles;
@@ -136,6 +152,7 @@ int NameTable::Next(FindData& fd, bool links) {
     std::uint32_t time;
     std::int64_t size;
     std::string_view name, host;
+    bool link = false;
     if (i < first) {
       a = attr::Directory;
       time = i == 0 ? ownTime : parentTime;
@@ -150,6 +167,7 @@ int NameTable::Next(FindData& fd, bool links) {
       size = e.size;
       name = e.dos.view();
       host = Host(e);
+      link = e.link;
     }
     if (a & special & ~fd.searchMask) continue;
     if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
@@ -158,6 +176,7 @@ int NameTable::Next(FindData& fd, bool links) {
     fd.size = size;
     fd.name = name;
     fd.hostName.assign(host);
+    fd.link = link;
     return 0;
   }
 }

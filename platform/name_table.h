@@ -31,6 +31,7 @@ struct NameEntry {
   std::uint8_t hostLength = 0;  // host names are at most 255 bytes
   std::uint8_t attr = 0;
   State state = State::Pending;
+  bool link = false;  // a link to another place: searches report it (FindData.link)
   shortnames::DosName dos;
 };
 

@@ -130,7 +130,7 @@ PosixDos::~PosixDos() = default;
 int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) {
   std::string full = impl_->walk.Expand(path);
   const PosixDrive* d = nullptr;
-  if (int err = impl_->drives.Check(full[0], d)) return impl_->Fail(err);
+  if (int err = impl_->walk.CheckDrive(full[0], d)) return impl_->Fail(err);
   std::string dir, pattern;
   dospath::Split(full, dir, pattern);
   fd.searchDir.clear();
@@ -146,6 +146,7 @@ int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) 
     fd.size = 0;
     fd.name = name;
     fd.hostName = d->label;
+    fd.link = false;
     return 0;
   }
   std::vector<std::string> parts = DosParts(dir);
@@ -221,7 +222,12 @@ int PosixDos::Open(std::string_view path, OpenMode mode) {
   if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err, -1);
   if (t.root || (t.entry && (t.entry->attr & attr::Directory))) return impl_->Fail(doserr::AccessDenied, -1);
   int handle = -1;
-  if (int err = impl_->handles.Open(host, mode, handle)) return impl_->Fail(err, -1);
+  // Through the folder kept open where there is one: the path is not
+  // walked again by the host.
+  const bool inFolder = t.folder != nullptr && t.folder->Fd() >= 0;
+  if (int err = inFolder ? impl_->handles.OpenAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, mode, handle)
+                         : impl_->handles.Open(host, mode, handle))
+    return impl_->Fail(err, -1);
   return handle;
 }
 

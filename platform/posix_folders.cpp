@@ -51,6 +51,69 @@ std::uint32_t DosTimeOf(time_t t) {
   return PackDosTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+namespace {
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
+// back (the civil-day algorithms on 400-year eras).
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned shifted = month > 2 ? month - 3 : month + 9;  // March first
+  const unsigned dayOfYear = (153 * shifted + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned shifted = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  month = shifted < 10 ? shifted + 3 : shifted - 9;
+  year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+}  // namespace
+
+std::int32_t LocalTimes::OffsetAt(std::int32_t bucket) {
+  Edge& edge = edges_[static_cast<std::size_t>(bucket) % edges_.size()];
+  if (edge.bucket == bucket) return edge.offset;
+  edge.bucket = bucket;
+  edge.offset = kUnknown;
+  const auto t = static_cast<time_t>(static_cast<std::int64_t>(bucket) << kBucketBits);
+  struct tm tm {};
+  if (localtime_r(&t, &tm) != nullptr) {
+    const std::int64_t days = DaysFromCivil(static_cast<std::int64_t>(tm.tm_year) + 1900,
+                                            static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday));
+    const std::int64_t offset =
+        days * 86400 + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec - static_cast<std::int64_t>(t);
+    if (offset > -(1 << 30) && offset < (1 << 30)) edge.offset = static_cast<std::int32_t>(offset);
+  }
+  return edge.offset;
+}
+
+std::uint32_t LocalTimes::Of(time_t t) {
+  // Times from 1970 to about 2240: the DOS range and well beyond it.
+  if (t < 0 || t >= (time_t{1} << 33)) return DosTimeOf(t);
+  const auto bucket = static_cast<std::int32_t>(static_cast<std::int64_t>(t) >> kBucketBits);
+  const std::int32_t offset = OffsetAt(bucket);
+  if (offset == kUnknown || OffsetAt(bucket + 1) != offset) return DosTimeOf(t);
+
+  const std::int64_t local = static_cast<std::int64_t>(t) + offset;
+  const std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  const auto second = static_cast<int>(local - days * 86400);
+  std::int64_t year = 0;
+  unsigned month = 0, day = 0;
+  CivilFromDays(days, year, month, day);
+  if (year < 0 || year > 9999) return DosTimeOf(t);
+  return PackDosTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), second / 3600,
+                     second / 60 % 60, second % 60);
+}
+
 std::uint8_t DosAttributesOf(const struct stat& st, std::string_view hostName) {
   std::uint8_t a = S_ISDIR(st.st_mode) ? attr::Directory : S_ISREG(st.st_mode) ? attr::Archive : attr::System;
   if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
@@ -99,6 +162,9 @@ int PosixFolder::Read(const std::string& hostPath) {
     // all that is known of it when it cannot be looked at.
     if (name[0] == '.') e.attr = attr::Hidden;
     if (de->d_type == DT_DIR) e.attr |= attr::Directory;
+    struct stat own;
+    e.link = de->d_type == DT_LNK ||
+             (de->d_type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
     Add(name, e);
   }
   struct stat st;
@@ -110,21 +176,34 @@ int PosixFolder::Read(const std::string& hostPath) {
 }
 
 int PosixFolderCache::Table(std::string_view hostPath, PosixFolder*& folder) {
+  // A search asks for its folder at every step: the last one found is
+  // compared first, without hashing the path.
+  if (last_ != nullptr && last_->Path() == hostPath) {
+    folder = last_;
+    return 0;
+  }
   folder = nullptr;
   auto it = folders_.find(hostPath);
   if (it != folders_.end()) {
-    folder = it->second.get();
+    folder = last_ = it->second.get();
     return 0;
   }
   std::string key(hostPath);
-  auto f = std::make_unique<PosixFolder>();
+  auto f = std::make_unique<PosixFolder>(times_);
   ++scans_;
   if (int e = f->Read(key)) return DosErrorFromErrno(e, true);
-  folder = folders_.emplace(std::move(key), std::move(f)).first->second.get();
+  folder = last_ = folders_.emplace(std::move(key), std::move(f)).first->second.get();
   return 0;
 }
 
+PosixFolder* PosixFolderCache::Cached(std::string_view hostPath) {
+  if (last_ != nullptr && last_->Path() == hostPath) return last_;
+  auto it = folders_.find(hostPath);
+  return it != folders_.end() ? it->second.get() : nullptr;
+}
+
 void PosixFolderCache::Forget(const std::string& hostFolder, bool below) {
+  last_ = nullptr;
   folders_.erase(hostFolder);
   if (!below) return;
   std::string prefix = hostFolder == "/" ? "/" : hostFolder + "/";

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,30 +27,37 @@ std::uint32_t DosTimeOf(time_t t);
 /// hidden for a dot-file.
 std::uint8_t DosAttributesOf(const struct stat& st, std::string_view hostName);
 
-// DosTimeOf for the entries of one folder read: files made together share
-// their times, so the last few conversions are kept (by the exact second;
-// the time zone does not change within one read).
+// DosTimeOf for the entries of the folders read in one run, without asking
+// the C library for every time. The offset of local time from UTC is the
+// same for every second of a daylight-saving period (or of a period of
+// standard time): time is cut into buckets of 2^19 seconds (about six
+// days), the offset is asked for at the edges of a bucket, and when it is
+// the same at both edges every time in the bucket is converted with plain
+// arithmetic. No time zone changes its offset twice within six days; a
+// bucket that holds a change (or a leap second of a zone that counts
+// them) has different offsets at its edges, and its times go to the C
+// library one by one. The time zone is taken not to change during a run.
 class LocalTimes {
  public:
-  std::uint32_t Of(time_t t) {
-    Slot& slot = slots_[static_cast<std::size_t>(t) % slots_.size()];
-    if (!slot.used || slot.t != t) slot = Slot{t, DosTimeOf(t), true};
-    return slot.packed;
-  }
+  std::uint32_t Of(time_t t);
 
  private:
-  struct Slot {
-    time_t t = 0;
-    std::uint32_t packed = 0;
-    bool used = false;
+  static constexpr int kBucketBits = 19;
+  // The offset at one bucket edge: local date and time fields, counted as
+  // seconds since 1970, minus the time itself (within a few days of 0).
+  struct Edge {
+    std::int32_t bucket = -1;  // which edge this slot holds; -1 none
+    std::int32_t offset = kUnknown;
   };
-  std::array<Slot, 64> slots_{};
+  static constexpr std::int32_t kUnknown = INT32_MIN;  // the C library gave no local time
+  std::int32_t OffsetAt(std::int32_t bucket);
+  std::array<Edge, 1024> edges_{};  // edges of 17 years without a collision
 };
 
 /// One host folder as read.
 class PosixFolder : public NameTable {
  public:
-  PosixFolder() = default;
+  explicit PosixFolder(LocalTimes& times) : times_(times) {}
   ~PosixFolder() override;
 
   /// Reads the folder's names; 0 or the errno of the failure.
@@ -57,11 +65,14 @@ class PosixFolder : public NameTable {
   bool Ready(NameEntry& e) override;
 
   const std::string& Path() const { return path_; }
+  /// The folder, open while the table is kept (-1 when it could not be
+  /// kept open): its entries can be opened relative to it.
+  int Fd() const { return fd_; }
 
  private:
   std::string path_;
   int fd_ = -1;  // the folder, open while it is kept: entries are looked at through it
-  LocalTimes times_;
+  LocalTimes& times_;  // the run's, shared by every folder
 };
 
 /// The folders read so far, by host path.
@@ -70,6 +81,9 @@ class PosixFolderCache {
   /// The table of a host folder, read on first use: 0, or the DOS code of
   /// why the folder cannot be read.
   int Table(std::string_view hostPath, PosixFolder*& folder);
+  /// The table of a host folder when it has been read, else null (nothing
+  /// is read).
+  PosixFolder* Cached(std::string_view hostPath);
   /// Drops the table of a host folder, and with `below` those of every
   /// folder under it, so that they are read anew.
   void Forget(const std::string& hostFolder, bool below = false);
@@ -86,4 +100,6 @@ class PosixFolderCache {
   };
   std::unordered_map<std::string, std::unique_ptr<PosixFolder>, PathHash, std::equal_to<>> folders_;
   std::int64_t scans_ = 0;
+  PosixFolder* last_ = nullptr;  // the table found last, while it is kept
+  LocalTimes times_;
 };

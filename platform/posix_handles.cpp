@@ -13,6 +13,13 @@
 namespace {
 constexpr std::size_t kReadBuffer = 64 * 1024;
 constexpr int kFirstHandle = 5;
+
+// Clears the non-blocking flag of a descriptor; false when it was clear.
+bool ClearNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) == 0) return false;
+  return fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
 }  // namespace
 
 PosixHandles::~PosixHandles() {
@@ -28,19 +35,25 @@ PosixHandles::Handle* PosixHandles::Get(int h) {
 }
 
 int PosixHandles::Open(const std::string& host, OpenMode mode, int& handle) {
+  return OpenAt(AT_FDCWD, host.c_str(), host, mode, handle);
+}
+
+int PosixHandles::OpenAt(int dirFd, const char* name, const std::string& host, OpenMode mode, int& handle) {
   int flags = mode == OpenMode::ReadOnly ? O_RDONLY : mode == OpenMode::WriteOnly ? O_WRONLY : O_RDWR;
-  // Never wait on a fifo or a device: only regular files are opened.
-  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Never wait on a fifo or a device: only regular files are opened. On a
+  // regular file the non-blocking flag changes nothing, so it stays (a read
+  // or write that says otherwise clears it and goes again).
+  int fd = openat(dirFd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (mode != OpenMode::ReadOnly && !(st.st_mode & S_IWUSR))) {
     close(fd);
     return doserr::AccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto h = std::make_unique<Handle>();
   h->fd = fd;
   h->mode = mode;
+  h->size = static_cast<std::int64_t>(st.st_size);
   h->hostPath = host;
   std::size_t slot = 0;
   while (slot < handles_.size() && handles_[slot]) ++slot;
@@ -60,29 +73,41 @@ int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_
     std::int64_t bufEnd = h->bufStart + static_cast<std::int64_t>(h->bufLen);
     if (h->pos >= h->bufStart && h->pos < bufEnd) {
       std::int64_t n = std::min(count - done, bufEnd - h->pos);
-      std::memcpy(out + done, h->buf.data() + (h->pos - h->bufStart), static_cast<std::size_t>(n));
+      std::memcpy(out + done, h->buf.get() + (h->pos - h->bufStart), static_cast<std::size_t>(n));
       done += n;
       h->pos += n;
       continue;
     }
     std::int64_t want = count - done;
     bool direct = want >= static_cast<std::int64_t>(kReadBuffer);
-    if (!direct && h->buf.empty()) h->buf.resize(kReadBuffer);
-    char* dst = direct ? out + done : h->buf.data();
-    auto size = direct ? static_cast<std::size_t>(want) : kReadBuffer;
+    if (!direct && !h->buf) {
+      // As large as the file (at the open), up to the full buffer.
+      h->bufRoom = static_cast<std::size_t>(std::clamp<std::int64_t>(h->size, 512, static_cast<std::int64_t>(kReadBuffer)));
+      h->buf.reset(new char[h->bufRoom]);
+    }
+    // A buffered read near the end of the file fills the buffer with the
+    // file's last bytes: readers that look at the end and then a little
+    // before it (an archive's directory) find both in one host read.
+    std::int64_t from = h->pos;
+    if (!direct && !h->wrote && from < h->size && from + static_cast<std::int64_t>(h->bufRoom) > h->size)
+      from = std::max<std::int64_t>(0, h->size - static_cast<std::int64_t>(h->bufRoom));
+    char* dst = direct ? out + done : h->buf.get();
+    auto size = direct ? static_cast<std::size_t>(want) : h->bufRoom;
     ssize_t n;
-    do {
+    for (;;) {
       ++readCalls_;
-      n = pread(h->fd, dst, size, static_cast<off_t>(h->pos));
-    } while (n < 0 && errno == EINTR);
+      n = pread(h->fd, dst, size, static_cast<off_t>(from));
+      if (n >= 0 || !(errno == EINTR || (errno == EAGAIN && ClearNonBlocking(h->fd)))) break;
+    }
     if (n < 0) return DosErrorFromErrno(errno);
     if (n == 0) break;
     if (direct) {
       done += n;
       h->pos += n;
     } else {
-      h->bufStart = h->pos;
+      h->bufStart = from;
       h->bufLen = static_cast<std::size_t>(n);
+      if (h->pos >= from + n) break;  // the file ends before the position now
     }
   }
   return 0;
@@ -99,7 +124,7 @@ int PosixHandles::Write(int handle, const void* buffer, std::int64_t count, std:
   while (done < count) {
     ssize_t n = pwrite(h->fd, in + done, static_cast<std::size_t>(count - done), static_cast<off_t>(h->pos));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (errno == EAGAIN && ClearNonBlocking(h->fd))) continue;
       return DosErrorFromErrno(errno);
     }
     if (n == 0) break;
@@ -127,6 +152,10 @@ int PosixHandles::Tell(int handle, std::int64_t& position) {
 int PosixHandles::FileSize(int handle, std::int64_t& size) {
   Handle* h = Get(handle);
   if (!h) return doserr::InvalidHandle;
+  if (!h->wrote) {
+    size = h->size;
+    return 0;
+  }
   struct stat st;
   if (fstat(h->fd, &st) != 0) return DosErrorFromErrno(errno);
   size = static_cast<std::int64_t>(st.st_size);

@@ -23,6 +23,9 @@ class PosixHandles {
   /// Opens a regular file (never a fifo or a device; a file without the
   /// owner's write bit only for reading).
   int Open(const std::string& hostPath, OpenMode mode, int& handle);
+  /// The same for the entry `name` of the open folder `dirFd` (hostPath
+  /// names it for the caller).
+  int OpenAt(int dirFd, const char* name, const std::string& hostPath, OpenMode mode, int& handle);
   int Read(int handle, void* buffer, std::int64_t count, std::int64_t& done);
   int Write(int handle, const void* buffer, std::int64_t count, std::int64_t& done);
   int Seek(int handle, std::int64_t position);
@@ -40,9 +43,11 @@ class PosixHandles {
     int fd = -1;
     OpenMode mode = OpenMode::ReadOnly;
     std::int64_t pos = 0;
-    std::vector<char> buf;
+    std::unique_ptr<char[]> buf;  // made on the first buffered read, left uninitialised
+    std::size_t bufRoom = 0;
     std::int64_t bufStart = 0;
     std::size_t bufLen = 0;
+    std::int64_t size = 0;  // at the open; what FileSize gives until the handle writes
     bool wrote = false;
     std::string hostPath;
   };

@@ -60,33 +60,58 @@ int PosixPathWalk::Walk(const PosixDrive& d, const std::vector<std::string>& par
   return 0;
 }
 
+int PosixPathWalk::CheckDrive(char letter, const PosixDrive*& drive) {
+  drive = drives_.Find(dospath::Upper(letter));
+  if (drive != nullptr && folders_.Cached(drive->root) != nullptr) return 0;
+  return drives_.Check(letter, drive);
+}
+
 std::string PosixPathWalk::Expand(std::string_view path, bool typed) {
+  resolved_.entry = nullptr;
   return dospath::Expand(
       path, current_,
       [this](char letter) -> std::string {
         const PosixDrive* d = nullptr;
-        if (drives_.Check(letter, d)) return "\\";
+        if (CheckDrive(letter, d)) return "\\";
         return d->currentDir;
       },
       [this, typed](char letter, const std::vector<std::string>& parents, std::string_view comp) -> std::string {
+        resolved_.entry = nullptr;
         std::string up = typed ? Utf8ToCp437(comp, true) : dospath::Upper(comp);
         if (dospath::HasWildcard(comp)) return up;
         const PosixDrive* d = nullptr;
         std::string host;
-        if (drives_.Check(letter, d) || Walk(*d, parents, parents.size(), host)) return up;
+        if (CheckDrive(letter, d) || Walk(*d, parents, parents.size(), host)) return up;
         PosixFolder* f = nullptr;
         NameEntry* e = folders_.Table(host, f) == 0 ? f->Find(comp) : nullptr;
-        return e ? std::string(e->dos.view()) : up;
+        if (!e) return up;
+        resolved_.parents = parents.size();
+        resolved_.parentHost = std::move(host);
+        resolved_.folder = f;
+        resolved_.entry = e;
+        return std::string(e->dos.view());
       });
 }
 
 int PosixPathWalk::Locate(std::string_view path, Target& t) {
   std::string full = Expand(path);
-  if (int err = drives_.Check(full[0], t.drive)) return err;
+  if (int err = CheckDrive(full[0], t.drive)) return err;
   std::vector<std::string> parts = DosParts(full);
   if (parts.empty()) {
     t.root = true;
     t.hostPath = t.drive->root;
+    return 0;
+  }
+  // The last name as Expand just found it: the names after it (if any)
+  // were "." or "..", and it is still the last part only when its parents
+  // are all the other parts.
+  if (resolved_.entry != nullptr && resolved_.parents + 1 == parts.size()) {
+    t.parentHost = std::move(resolved_.parentHost);
+    t.lastName = parts.back();
+    t.entry = resolved_.entry;
+    t.folder = resolved_.folder;
+    t.hostPath = posixpath::Join(t.parentHost, t.folder->Host(*t.entry));
+    resolved_.entry = nullptr;
     return 0;
   }
   if (int err = Walk(*t.drive, parts, parts.size() - 1, t.parentHost)) return err;
@@ -96,6 +121,7 @@ int PosixPathWalk::Locate(std::string_view path, Target& t) {
   t.entry = f->Find(t.lastName);
   if (!t.entry) return doserr::FileNotFound;
   t.hostPath = posixpath::Join(t.parentHost, f->Host(*t.entry));
+  t.folder = f;
   return 0;
 }
 

@@ -27,6 +27,11 @@ class PosixPathWalk {
   /// the way cannot be read.
   int Walk(const PosixDrive& d, const std::vector<std::string>& parts, std::size_t count, std::string& host);
 
+  /// Check (see PosixDriveTable) of a drive for a path lookup: a drive
+  /// whose root folder has been read is ready for the rest of the run, as
+  /// what was read of it is kept, and is not looked at again.
+  int CheckDrive(char letter, const PosixDrive*& drive);
+
   /// The full DOS path, names that exist given as their DOS names (by DOS
   /// name or host name). `typed`: the path as the user typed it (see
   /// Dos::ExpandPath), whose other names are UTF-8 and are converted to
@@ -40,6 +45,7 @@ class PosixPathWalk {
     std::string lastName;    // last DOS name ("" for a drive's root)
     std::string hostPath;    // host path of the entry found
     NameEntry* entry = nullptr;
+    PosixFolder* folder = nullptr;  // the table of parentHost, when the entry was found
     bool root = false;
   };
   /// 0 when the entry exists; "file not found" when only its folder does
@@ -54,6 +60,15 @@ class PosixPathWalk {
   PosixDriveTable& drives_;
   PosixFolderCache& folders_;
   char current_ = 'C';
+  // What the last name Expand looked up was found as, so that Locate need
+  // not walk the same path again: the count of names before it, the folder
+  // that holds it and its entry (null when it was not found).
+  struct Resolved {
+    std::size_t parents = 0;
+    std::string parentHost;
+    PosixFolder* folder = nullptr;
+    NameEntry* entry = nullptr;
+  } resolved_;
 };
 
 /// The DOS names of a full DOS path after its "X:\".

@@ -43,7 +43,6 @@ class ScreenConsole : public Console {
   int RowsMinus1() const override { return rows_ - 1; }
   void UseStandardOutput() override;
   bool UsingStandardOutput() const override { return stdout_; }
-  void SetDirectWrite(bool on) override { directWrite_ = on; }
   void BeginFullScreen() override;
   void EndFullScreen() override;
   void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) override;
@@ -52,7 +51,6 @@ class ScreenConsole : public Console {
 
   int Rows() const { return rows_; }
   bool InFullScreen() const { return fullScreen_; }
-  bool DirectWrite() const { return directWrite_; }
 
  protected:
   /// One key as the keyboard gives it: a character, or an extended key's
@@ -132,7 +130,7 @@ class ScreenConsole : public Console {
   std::vector<std::uint8_t> chars_, attrs_;
   int x_ = 1, y_ = 1;
   std::uint8_t attribute_ = 7, normal_ = 7, mode_ = 3;
-  bool stdout_ = false, fullScreen_ = false, directWrite_ = false;
+  bool stdout_ = false, fullScreen_ = false;
   bool breaking_ = false;
   int pendingScan_ = -1;  // second byte of an extended key not yet read
 

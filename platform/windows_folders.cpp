@@ -33,6 +33,38 @@ shortnames::DosName ShortNameOf(const wchar_t* alternate) {
   return name;
 }
 
+// A reparse point that stands for another named entry (a symbolic link, a
+// junction): what searches report as a link.
+bool IsLink(DWORD attributes, DWORD reparseTag) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag);
+}
+
+// The figures of what a link leads to, as the link's own are not: false
+// when it leads nowhere that can be opened.
+bool FollowLink(const std::string& hostPath, NameEntry& e) {
+  HANDLE h = CreateFileW(WindowsPathOf(hostPath).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!ok) return false;
+  e.attr = DosAttributesOfWindows(info.dwFileAttributes);
+  e.time = DosTimeOfFileTime(FileTimeValue(info.ftLastWriteTime));
+  e.size = (e.attr & attr::Directory)
+               ? 0
+               : static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  return true;
+}
+
+// Figures of a link that leads nowhere: a file of 0 bytes with the link's
+// own time and flags.
+void DanglingLink(NameEntry& e) {
+  e.attr = static_cast<std::uint8_t>((e.attr & ~attr::Directory) | attr::Archive);
+  e.size = 0;
+}
+
 }  // namespace
 
 std::wstring WindowsPathOf(const std::string& hostPath) {
@@ -94,7 +126,12 @@ int WindowsFolder::Read(const std::string& hostPath) {
     e.size = (e.attr & attr::Directory)
                  ? 0
                  : static_cast<std::int64_t>((static_cast<std::uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
-    Add(NarrowUtf16(name), e);
+    // A link shows what it leads to; searches report it, so that walks
+    // down the folders do not go through it.
+    e.link = IsLink(fd.dwFileAttributes, fd.dwReserved0);
+    std::string host = NarrowUtf16(name);
+    if (e.link && !FollowLink(JoinWindows(hostPath, host), e)) DanglingLink(e);
+    Add(host, e);
   } while (FindNextFileW(h, &fd));
   FindClose(h);
   Seal();
@@ -125,6 +162,10 @@ void WindowsFolderCache::Refresh(const std::string& hostPath) {
   auto it = folders_.find(ParentOfWindows(hostPath));
   if (it == folders_.end()) return;
   NameEntry* e = it->second->FindHost(BaseOfWindows(hostPath));
+  if (e && e->link) {
+    if (!FollowLink(hostPath, *e)) DanglingLink(*e);
+    return;
+  }
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!e || !GetFileAttributesExW(WindowsPathOf(hostPath).c_str(), GetFileExInfoStandard, &data)) return;
   e->attr = DosAttributesOfWindows(data.dwFileAttributes);

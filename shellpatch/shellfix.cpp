@@ -136,7 +136,6 @@ Text RenameLister(ToolContext& t, std::string_view path) {
 int RunShellfix(Platform platform) {
   ToolContext t(platform.dos, platform.console);
   Console& con = t.con;
-  InitShared(t);
   ShowBanner(t, "Shellfix 1.0");
   con.WriteLine();
 

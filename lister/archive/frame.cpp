@@ -9,6 +9,8 @@
 #include "lister/render.h"
 #include "lister/scan.h"
 #include "lister/sort.h"
+#include "lister/summary.h"
+#include "platform/dospath.h"
 
 namespace {
 
@@ -16,10 +18,7 @@ constexpr std::uint8_t kNormal = 7;
 
 std::uint8_t MessageAttribute(const Settings& settings) { return settings.mono ? 15 : 14; }
 
-int PerRow(const Lister& lister) {
-  int perRow = EntriesPerRow(lister.settings);
-  return perRow > 0 ? perRow : 1;
-}
+int PerRow(const Lister& lister) { return lister.layout.perRow > 0 ? lister.layout.perRow : 1; }
 
 /// Counts a line of its own (a title or a notice) for the page stops: the
 /// counter goes on to the start of the next row, or a whole row further
@@ -72,12 +71,6 @@ void Notice(Lister& lister, std::string_view text) {
   CountLine(lister);
 }
 
-/// Directory of Settings.path: everything up to its last '\'.
-DosFolder DirectoryOf(std::string_view path) {
-  std::size_t slash = path.rfind('\\');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 void CollectArchives(Lister& lister) {
@@ -98,11 +91,7 @@ void CollectArchives(Lister& lister) {
 
 void ListArchives(Lister& lister) {
   CollectArchives(lister);
-  // The renderer keeps listingDir up to date; the pass needs it before its
-  // first rendering, so it takes it from the path itself.
-  lister.listingDir = DirectoryOf(lister.settings.path.view());
   ListingState& state = lister.state;
-  state.listedTotal = lister.table.entryCount;
 
   for (std::size_t i = 0; i < lister.archives.names.size(); ++i) {
     const ShortString<12> name = lister.archives.names[i];
@@ -116,11 +105,16 @@ void ListArchives(Lister& lister) {
     if (!reader(lister, name)) continue;
 
     state.archiveMode = true;
+    // Every member read is listed: it counts, and adds its size to the
+    // bytes listed (members take no clusters of their own).
+    for (std::int32_t m = 0; m < lister.table.entryCount; ++m)
+      AccountEntry(lister, lister.table.entries[static_cast<std::size_t>(m)]);
+    state.listedTotal += lister.table.entryCount;
+    state.listingEntries += lister.table.entryCount;
     SortTable(lister);
     if (lister.settings.archiveComments) SortDescriptions(lister.descriptions);
     state.pass = 0;
     RenderListing(lister);
-    state.listedTotal += lister.table.entryCount;
     if (lister.members.overflow) {
       Notice(lister, "  Too many members to display !! (max=" +
                          std::to_string(MemberInfoTable::kCapacity) + ")");
@@ -130,7 +124,6 @@ void ListArchives(Lister& lister) {
     Notice(lister, "  Too many archives to display !! (max=" +
                        std::to_string(ArchiveList::kCapacity) + ")");
   }
-  lister.table.entryCount = state.listedTotal;
 }
 
 void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view commentTitle) {
@@ -140,13 +133,13 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
   con.SetAttribute(kNormal);
   EndOpenRow(lister);
   std::string title = "------ " + CenterText(name, 12) + " ------";
-  if (s.columns == 1) {
+  if (lister.layout.columns == 1) {
     con.Write("      ");
     con.SetAttribute(titleAttribute);
     con.Write(title);
     con.SetAttribute(kNormal);
     con.Write("         ");
-    if (!s.bare && !s.summaryOnly && !s.fullPaths) {
+    if (lister.layout.kind == Layout::Kind::Grid) {
       con.SetAttribute(titleAttribute);
       if (s.archiveComments) {
         con.Write(commentTitle);
@@ -223,8 +216,7 @@ bool AddMember(Lister& lister, const MemberValues& values) {
 
 SplitPath SplitMemberPath(std::string_view storedPath) {
   std::string path = SlashesToBackslashes(storedPath);
-  std::size_t cut = path.find_last_of("\\:");
-  std::size_t rest = cut == std::string::npos ? 0 : cut + 1;
+  std::size_t rest = dospath::DirectoryPart(path).size();
   SplitPath result;
   result.memberDir = std::string_view(path).substr(0, rest < 67 ? rest : 67);
   std::string_view file = std::string_view(path).substr(rest);

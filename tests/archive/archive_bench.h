@@ -21,6 +21,7 @@
 #include "lister/context.h"
 #include "lister/descriptions.h"
 #include "lister/scan.h"
+#include "lister/render.h"
 #include "platform/memory_console.h"
 #include "platform/memory_dos.h"
 
@@ -122,8 +123,16 @@ struct Bench {
     return name;
   }
 
+  /// The lister with the layout its settings ask for, as the driver
+  /// chooses it before a listing.
+  Lister& Laid() {
+    lister.layout = MakeLayout(lister.settings);
+    return lister;
+  }
+
   /// Runs the reader the name's extension calls for.
   bool Read(const std::string& name) {
+    Laid();
     std::string kind = name.substr(name.find('.') + 1);
     ShortString<12> shortName(name);
     if (kind == "ZIP") return ReadZipArchive(lister, shortName);

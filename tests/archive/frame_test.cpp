@@ -95,7 +95,7 @@ TEST(ArchiveTitle, FormsByLayout) {
     s.bare = c.bare;
     s.summaryOnly = c.summary;
     s.fullPaths = c.full;
-    PrintArchiveHeader(b.lister, "A.ZIP", "  Zip File comment:                   ");
+    PrintArchiveHeader(b.Laid(), "A.ZIP", "  Zip File comment:                   ");
     EXPECT_EQ(b.Text(), c.line + "\r\n") << c.columns << " columns";
     // Only the dashes, the name and the column titles carry the title colour.
     std::size_t dashes = b.Text().find("------");
@@ -105,7 +105,7 @@ TEST(ArchiveTitle, FormsByLayout) {
   }
   Bench mono;
   mono.lister.settings.mono = true;
-  PrintArchiveHeader(mono.lister, "A.ZIP", "");
+  PrintArchiveHeader(mono.Laid(), "A.ZIP", "");
   EXPECT_EQ(mono.con.TranscriptAttributes()[mono.Text().find("------")], 0x70);
 }
 
@@ -119,7 +119,7 @@ TEST(ArchiveTitle, EndsAnOpenRowFirst) {
     Bench b;
     b.lister.settings.columns = 4;
     b.lister.state.entryCounter = c.counter;
-    PrintArchiveHeader(b.lister, "A.ZIP", "");
+    PrintArchiveHeader(b.Laid(), "A.ZIP", "");
     EXPECT_EQ(b.Text().rfind("\r\n", 0) == 0, c.newLine) << c.counter;
   }
 }
@@ -140,7 +140,7 @@ TEST(ArchiveOpen, CountsTheTitleLineForPageStops) {
     b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
     b.lister.settings.showAttributes = c.attributes;
     b.lister.state.entryCounter = c.before;
-    int handle = OpenArchive(b.lister, "MIXED.ZIP");
+    int handle = OpenArchive(b.Laid(), "MIXED.ZIP");
     ASSERT_GE(handle, 0);
     b.dos.Close(handle);
     EXPECT_EQ(b.lister.state.entryCounter, c.after) << c.columns << " columns from " << c.before;
@@ -196,7 +196,7 @@ TEST(ArchiveTable, StopsAtItsCapacityAndSaysSo) {
   b.lister.settings.columns = 4;
   b.AddEntry("BIG.ZIP", 1);
   b.AddEntry("SMALL.ZIP", 1);
-  ListArchives(b.lister);
+  ListArchives(b.Laid());
   const std::string notice = "  Too many members to display !! (max=2001)";
   auto lines = Lines(b.Text());
   EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1);
@@ -204,7 +204,7 @@ TEST(ArchiveTable, StopsAtItsCapacityAndSaysSo) {
   // read whole.
   EXPECT_NE(b.Text().find("f12000   txt"), std::string::npos);
   EXPECT_EQ(b.Text().find("f12001   txt"), std::string::npos);
-  EXPECT_EQ(b.lister.state.listedTotal, 2 + MemberInfoTable::kCapacity + 3);
+  EXPECT_EQ(b.lister.state.listedTotal, MemberInfoTable::kCapacity + 3);
   EXPECT_LT(std::find(lines.begin(), lines.end(), notice) - lines.begin(),
             std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.find("SMALL.ZIP") != std::string::npos; }) -
@@ -247,7 +247,7 @@ TEST(ArchiveTable, ListHoldsAtMost1001Archives) {
   EXPECT_TRUE(b.lister.archives.overflow);
   EXPECT_EQ(b.lister.archives.names.back().view(), "A2000.ZIP");
 
-  ListArchives(b.lister);
+  ListArchives(b.Laid());
   auto lines = Lines(b.Text());
   EXPECT_EQ(lines.back(), "  Too many archives to display !! (max=1001)");
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -274,10 +274,10 @@ TEST(ArchivePass, CollectsByExtensionAndSkipsLowerCaseKinds) {
   passed.Load("real/mixed.zip", "F.ZIPX");
   passed.AddEntry("h.zip");
   passed.AddEntry("F.ZIPX");
-  ListArchives(passed.lister);
+  ListArchives(passed.Laid());
   EXPECT_EQ(passed.lister.archives.names.size(), 2u);
   EXPECT_EQ(passed.Text(), "");
-  EXPECT_EQ(passed.lister.state.listedTotal, 2);
+  EXPECT_EQ(passed.lister.state.listedTotal, 0);
 }
 
 TEST(ArchivePass, MembersJoinTheCountsAndEmptyArchivesSaySo) {
@@ -289,16 +289,18 @@ TEST(ArchivePass, MembersJoinTheCountsAndEmptyArchivesSaySo) {
   b.dos.MakeDir("C:\\", "OLD.ZIP");
   for (const char* name : {"SECRET.ZIP", "EMPTY.ARJ", "NOTES.TXT", "BADSUM.LZH", "OLD.ZIP", "LEVEL0.LHA"})
     b.AddEntry(name, 100);
+  // As the scan leaves them: the folder's entries counted and added up.
   b.lister.state.totalBytes = 600;
-  ListArchives(b.lister);
+  b.lister.state.listedTotal = b.lister.state.listingEntries = 6;
+  ListArchives(b.Laid());
   const std::string& t = b.Text();
   EXPECT_NE(t.find("No matching files in EMPTY.ARJ"), std::string::npos) << t;
   EXPECT_NE(t.find("Chekcsum error in header of C:\\BADSUM.LZH"), std::string::npos);
   EXPECT_NE(t.find("Unable to open C:\\OLD.ZIP ! (Read-Only ?)"), std::string::npos);
   EXPECT_TRUE(b.lister.state.archiveMode);
-  // 6 entries, 2 + 2 members.
+  // 6 entries, 2 + 2 members, in the run's count and the listing's.
   EXPECT_EQ(b.lister.state.listedTotal, 10);
-  EXPECT_EQ(b.lister.table.entryCount, 10);
+  EXPECT_EQ(b.lister.state.listingEntries, 10);
   // Members add their unpacked sizes to the total, nothing to the
   // allocated bytes.
   EXPECT_EQ(b.lister.state.totalBytes, 600 + 12 + 2200 + 2200 + 12);
@@ -310,7 +312,7 @@ TEST(ArchivePass, OneColumnMemberRows) {
   b.Load("hand/flags.zip");
   b.AddEntry("FLAGS.ZIP");
   b.lister.settings.lowerCase = false;
-  ListArchives(b.lister);
+  ListArchives(b.Laid());
   auto lines = Lines(b.Text());
   auto row = [&](const std::string& name) {
     for (const std::string& l : lines)
@@ -330,10 +332,10 @@ TEST(ArchivePass, SortMovesMemberDetailsWithTheirNames) {
   b.AddEntry("MIXED.ZIP");
   b.lister.settings.sortOrder = SortOrder::SizeDescending;
   b.lister.settings.fullPaths = true;
-  ListArchives(b.lister);
-  // After the pass the count is the listing's total; the table still holds
-  // the last archive's members.
-  EXPECT_EQ(b.lister.table.entryCount, 7);
+  ListArchives(b.Laid());
+  // The members join the run's count; the table holds the last archive's.
+  EXPECT_EQ(b.lister.state.listedTotal, 6);
+  EXPECT_EQ(b.lister.table.entryCount, 6);
   auto m = b.LastArchiveMembers();
   ASSERT_EQ(m.size(), 6u);
   EXPECT_EQ(m[0].name, "FOX.TXT");
@@ -360,7 +362,7 @@ TEST(ArchivePass, OnlyMemberCommentsDescribeMembers) {
   b.lister.descriptions.created = true;
   AddDescription(b.lister.descriptions, "FOX.TXT", "from the folder's own file");
   AddDescription(b.lister.descriptions, "MIXED.ZIP", "the archive");
-  ListArchives(b.lister);
+  ListArchives(b.Laid());
   const std::string& t = b.Text();
   EXPECT_NE(t.find("  Zip File comment:"), std::string::npos);
   EXPECT_EQ(t.find("from the folder's own file"), std::string::npos);
@@ -379,9 +381,9 @@ TEST(ArchivePass, NothingFromAnArchiveReachesTheScreenAsAControlCharacter) {
         b.lister.settings.archiveComments = comments;
         b.lister.settings.fullPaths = full;
         b.lister.settings.lowerCase = false;
-        ListArchives(b.lister);
+        ListArchives(b.Laid());
         const std::string& t = b.Text();
-        ASSERT_GT(b.lister.state.listedTotal, 1) << fixture;
+        ASSERT_GT(b.lister.state.listedTotal, 0) << fixture;
         EXPECT_EQ(FirstControlByte(t), std::string::npos) << fixture << ": " << t;
         // The printable rest of the names is still there.
         EXPECT_NE(t.find("[2J"), std::string::npos) << fixture;

@@ -83,8 +83,8 @@ TEST_F(Cli, HelpRequestExitsWithZero) {
     const ProcessResult r = Pelm(args, "/K");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ExpectHelp(lines, 23);
-    EXPECT_EQ(lines[22], "");
+    ExpectHelp(lines, 5 + std::size(kHelpBody));
+    EXPECT_EQ(lines[4 + std::size(kHelpBody)], "");
     EXPECT_EQ(r.out.find("inner"), std::string::npos);
   }
 }
@@ -107,9 +107,9 @@ TEST_F(Cli, InvalidSwitchExitsWithOne) {
     const ProcessResult r = Pelm(c.args, c.env);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ExpectHelp(lines, 24);
-    EXPECT_EQ(lines[22], "");
-    EXPECT_EQ(lines[23], c.message);
+    ExpectHelp(lines, 6 + std::size(kHelpBody));
+    EXPECT_EQ(lines[4 + std::size(kHelpBody)], "");
+    EXPECT_EQ(lines[5 + std::size(kHelpBody)], c.message);
   }
 }
 

@@ -53,6 +53,7 @@ struct DriverBench {
 TEST(Driver, HelpRequestAnywhereWins) {
   const std::vector<std::vector<std::string>> commandLines = {
       {"/?"}, {"-?"}, {"/W", "/?"}, {"/Q", "/?"}, {"/?", "/Q"}, {"*.TXT", "/R", "-?"},
+      {"--help"}, {"/Q", "--version", "--help"},
   };
   for (const auto& args : commandLines) {
     SCOPED_TRACE(args.back());
@@ -60,14 +61,15 @@ TEST(Driver, HelpRequestAnywhereWins) {
     b.dos.AddFile("C:\\", "A.TXT", "x");
     EXPECT_EQ(b.Run(args, "/K"), 0);
     const std::vector<std::string> lines = Lines(b.con.Transcript());
-    // 22 lines and one more line break; nothing else ran.
-    ASSERT_EQ(lines.size(), 23u) << b.con.Transcript();
+    // The help screen and one more line break; nothing else ran.
+    const std::size_t helpLines = 4 + std::size(kHelpBody);
+    ASSERT_EQ(lines.size(), helpLines + 1) << b.con.Transcript();
     EXPECT_EQ(lines[0], "");
     EXPECT_NE(lines[1].find("Pelmora 10.1"), std::string::npos);
     EXPECT_FALSE(lines[2].empty());
     EXPECT_EQ(lines[3], "");
     for (std::size_t k = 0; k < std::size(kHelpBody); ++k) EXPECT_EQ(lines[4 + k], kHelpBody[k]) << k;
-    EXPECT_EQ(lines[22], "");
+    EXPECT_EQ(lines[helpLines], "");
     EXPECT_EQ(b.con.Transcript().substr(b.con.Transcript().size() - 4), "\r\n\r\n");
     // The help goes to the screen even with /R.
     EXPECT_TRUE(b.con.StandardOutput().empty());
@@ -88,14 +90,32 @@ TEST(Driver, HelpTitleIsHighlighted) {
   EXPECT_EQ(attrs[t.find("Usage:")], b.con.NormalAttribute());
 }
 
+// --version writes the title line alone, highlighted, and nothing else
+// runs; any other word beginning with two hyphens is read as switches.
+TEST(Driver, VersionRequest) {
+  DriverBench b;
+  b.dos.AddFile("C:\\", "A.TXT", "x");
+  EXPECT_EQ(b.Run({"/Q", "--version"}), 0);
+  const std::string& t = b.con.Transcript();
+  EXPECT_EQ(Lines(t), (std::vector<std::string>{
+                          "Pelmora 10.1  Colour directory lister  Copyright (c) the Pelmora developers"}));
+  EXPECT_EQ(b.con.TranscriptAttributes()[0], b.con.NormalAttribute() | 0x08);
+
+  DriverBench other;
+  EXPECT_EQ(other.Run({"--helpme"}), 0);
+  EXPECT_EQ(other.con.Transcript().find("Usage:"), std::string::npos);
+  EXPECT_NE(other.con.Transcript().find(" Directory of C:\\*.*"), std::string::npos);
+}
+
 TEST(Driver, InvalidSwitchShowsHelpThenTheMessage) {
   DriverBench b;
   EXPECT_EQ(b.Run({"/Q"}), 1);
   const std::vector<std::string> lines = Lines(b.con.Transcript());
-  ASSERT_EQ(lines.size(), 24u);
-  EXPECT_EQ(lines[21], kHelpBody[17]);
-  EXPECT_EQ(lines[22], "");
-  EXPECT_EQ(lines[23], "  Invalid option: Q");
+  const std::size_t helpLines = 4 + std::size(kHelpBody);
+  ASSERT_EQ(lines.size(), helpLines + 2);
+  EXPECT_EQ(lines[helpLines - 1], kHelpBody[std::size(kHelpBody) - 1]);
+  EXPECT_EQ(lines[helpLines], "");
+  EXPECT_EQ(lines[helpLines + 1], "  Invalid option: Q");
   const std::string& t = b.con.Transcript();
   EXPECT_EQ(b.con.TranscriptAttributes()[t.find("Invalid")] & 0x0F, 14);
   // Nothing after the options ran: no header, no summary.

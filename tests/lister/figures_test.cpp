@@ -19,6 +19,7 @@
 
 #include "lister/archive/archive.h"
 #include "lister/render.h"
+#include "lister/textout.h"
 #include "output_fixture.h"
 
 using outputtest::ListerBench;
@@ -130,6 +131,34 @@ MemberValues Member(std::int64_t size, std::int64_t packed, std::uint32_t crc) {
   return v;
 }
 
+// --- Fixed decimals ---------------------------------------------------------
+
+TEST(FixedText, RoundsTheExactBinaryValueAsPrintfDoes) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.25, 1, "0.2"},   {0.75, 1, "0.8"},    {2.5, 0, "2"},      {3.5, 0, "4"},
+      {0.125, 2, "0.12"}, {0.375, 2, "0.38"},  {0.35, 1, "0.3"},   {0.45, 1, "0.5"},  // below, above the tie
+      {99.95, 1, "100.0"}, {-0.04, 1, "0.0"},  {-0.06, 1, "-0.1"}, {-0.0, 2, "0.00"},
+      {std::numeric_limits<double>::quiet_NaN(), 1, "0.0"},
+      {std::numeric_limits<double>::infinity(), 0, "0"}, {1e300, 0, "1000000000000000000"},
+      {-1e300, 0, "-1000000000000000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FixedText(c.value, c.decimals), c.expected) << c.value;
+  // Every quarter and eighth: the ties a ratio or a megabyte figure meets.
+  for (int i = -4000; i <= 4000; ++i) {
+    for (int decimals : {0, 1, 2}) {
+      const double value = i / 8.0;
+      std::string expected = Fixed(value, decimals);
+      if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
+      ASSERT_EQ(FixedText(value, decimals), expected) << value << " with " << decimals;
+    }
+  }
+}
+
 // --- Sizes, packed sizes, ratios, CRCs ----------------------------------------
 
 TEST(MemberFigures, OneColumnRowsShowEveryFileFieldValueExactly) {
@@ -147,7 +176,7 @@ TEST(MemberFigures, OneColumnRowsShowEveryFileFieldValueExactly) {
       }
     }
     b.lister.state.archiveMode = true;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
 
     EXPECT_EQ(ScreenFaults(b.Text()), "");
     const std::vector<std::string> rows = Lines(b.Text());
@@ -185,7 +214,7 @@ TEST(MemberFigures, RatioCellsOutsideOneColumnAreWholePercentsCutToFour) {
         }
       }
       b.lister.state.archiveMode = true;
-      RenderListing(b.lister);
+      RenderListing(b.Laid());
       const std::string& text = b.Text();
       EXPECT_EQ(ScreenFaults(text), "");
 
@@ -238,7 +267,7 @@ TEST(MemberFigures, SixtyFourBitExtremesStaySafeInEveryLayout) {
       }
     }
     b.lister.state.archiveMode = true;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(ScreenFaults(b.Text()), "");
     for (const std::string& row : Lines(b.Text())) EXPECT_LT(row.size(), 400u) << row;
   }
@@ -265,7 +294,7 @@ TEST(MemberFigures, EveryPackedDateAndEveryPackedTime) {
     b.lister.settings.columns = static_cast<std::uint8_t>(layout.columns);
     b.lister.settings.showAttributes = layout.attributes;
     for (std::uint32_t stamp : stamps) b.Add("M.TXT", 0, attr::Archive, stamp);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& text = b.Text();
     ASSERT_EQ(ScreenFaults(text), "");
 
@@ -393,7 +422,7 @@ std::vector<std::string> MethodColumn(const std::string& file, const char* name,
     return methods;
   }
   b.lister.state.archiveMode = true;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(ScreenFaults(b.Text()), "");
   const std::size_t methodAt = kName.size() + 8 + 19 + 1;
   for (const std::string& row : Lines(b.Text())) {
@@ -518,7 +547,7 @@ TEST(MemberFigures, AllOnesFieldsReadUnsignedByEveryReader) {
     ASSERT_TRUE(c.reader(b.lister, ShortString<12>(c.name)));
     ASSERT_EQ(b.lister.table.entryCount, 1);
     b.lister.state.archiveMode = true;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(ScreenFaults(b.Text()), "");
     const std::vector<std::string> rows = Lines(b.Text());
     ASSERT_FALSE(rows.empty());

@@ -188,11 +188,11 @@ TEST(LongNames, EachLayout) {
     SCOPED_TRACE(c.layout);
     ListerBench b;
     b.dos.SetHostRoot('C', "/home/ann/w");
-    b.lister.settings.path = "C:\\*.*";
+    SetListingPath(b.lister, "C:\\*.*");
     b.lister.settings.longNames = true;
     c.set(b.lister.settings);
     AddNamed(b);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(b.Text(), c.expected);
     EXPECT_EQ(b.lister.state.entryCounter, 4u);
     if (b.lister.settings.columns == 1 && !b.lister.settings.fullPaths) {
@@ -211,7 +211,7 @@ TEST(LongNames, EachLayout) {
       b.lister.settings.columns = static_cast<std::uint8_t>(columns);
       b.lister.settings.longNames = longNames;
       AddNamed(b);
-      RenderListing(b.lister);
+      RenderListing(b.Laid());
       shown[longNames] = b.Text();
     }
     EXPECT_EQ(shown[1], shown[0]);
@@ -227,7 +227,7 @@ TEST(LongNames, AfterTheDescriptionAndForArchiveMembers) {
   AddNamed(b);
   AddDescription(b.lister.descriptions, "CAF\x90.TXT", "coffee");
   SortDescriptions(b.lister.descriptions);
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_NE(b.Text().find(" coffee caf\x82.txt\r\n"), std::string::npos) << b.Text();
 
   // A member shows its whole stored name, folders included, after the
@@ -245,7 +245,7 @@ TEST(LongNames, AfterTheDescriptionAndForArchiveMembers) {
     info.packedSize = 100;
     info.memberDir = "docs\\";
     KeepHostName(m.lister.table, 0, "docs/\u00dcber.txt");
-    RenderListing(m.lister);
+    RenderListing(m.Laid());
     if (layout == 0)
       EXPECT_NE(m.Text().find("     <none>  docs/\x9a" "ber.txt\r\n"), std::string::npos) << m.Text();
     else

@@ -38,10 +38,18 @@ std::string Differences(const Settings& a, const Settings& b) {
   field("archiveComments", a.archiveComments, b.archiveComments);
   field("zipSequential", a.zipSequential, b.zipSequential);
   field("packedRatio", a.packedRatio, b.packedRatio);
+  field("longNames", a.longNames, b.longNames);
+  field("subdirs", a.subdirs, b.subdirs);
   field("columns", a.columns, b.columns);
   field("videoMode", a.videoMode, b.videoMode);
   field("sortOrder", static_cast<int>(a.sortOrder), static_cast<int>(b.sortOrder));
   if (a.path.view() != b.path.view()) os << "path: " << a.path.str() << " vs " << b.path.str() << "\n";
+  auto joined = [](const Settings& s) {
+    std::string out;
+    for (const auto& p : s.paths) out += p.str() + " ";
+    return out;
+  };
+  if (joined(a) != joined(b)) os << "paths: " << joined(a) << "vs " << joined(b) << "\n";
   field("attrFilter", a.attrFilter, b.attrFilter);
   field("attrMask", a.attrMask, b.attrMask);
   field("attrRequired", a.attrRequired, b.attrRequired);
@@ -59,6 +67,7 @@ struct OptionRun {
     dos.MakeDir("C:\\", "DIR.X");
     dos.MakeDir("C:\\WORK\\", "SUB");
     dos.AddFile("C:\\WORK\\", "FOO.C", "x");
+    dos.AddFile("C:\\WORK\\", "NOTES", "x");
     dos.SetCurrent('C', "\\WORK");
     con.SetVideoMode(7);  // a mode other than the one /V falls back to
   }
@@ -109,6 +118,7 @@ TEST_P(OptionTest, GivesSettings) {
   ASSERT_EQ(run.Parse(c.env, c.args), -1) << run.con.Transcript();
   Settings want = Defaults();
   c.expect(want);
+  if (want.paths.empty()) want.paths = {want.path};
   EXPECT_EQ(Differences(run.lister.settings, want), "");
 }
 
@@ -164,6 +174,12 @@ const OptionCase kOptionCases[] = {
     {"/O-S", "", {"/O-S"}, [](Settings& s) { s.sortOrder = SortOrder::SizeDescending; }},
     {"/O+S", "", {"/O+S"}, [](Settings& s) { s.sortOrder = SortOrder::SizeAscending; }},
     {"/-OS", "", {"/-OS"}, [](Settings& s) { s.sortOrder = SortOrder::SizeDescending; }},
+    {"/E /S", "", {"/E", "/s"}, [](Settings& s) { s.longNames = s.subdirs = true; }},
+    {"/-E /-S after the environment's", "/E/S", {"/-E/-S"}, [](Settings&) {}},
+    {"/E and /S in the environment", "/ES", {}, [](Settings& s) { s.longNames = s.subdirs = true; }},
+    // Inside the groups S and E keep the group's meaning.
+    {"/OS is a sort", "", {"/OSE"}, [](Settings& s) { s.sortOrder = SortOrder::SizeAscending; }},
+    {"/AS selects", "", {"/AS"}, [](Settings& s) { s.attrFilter = true; s.attrMask = s.attrRequired = 0x04; }},
     {"/O:N", "", {"/o:n"}, [](Settings& s) { s.sortOrder = SortOrder::NameAscending; }},
     {"later letter wins", "", {"/ONS"}, [](Settings& s) { s.sortOrder = SortOrder::SizeAscending; }},
     {"/OGN", "", {"/OGN"},
@@ -204,9 +220,29 @@ const OptionCase kOptionCases[] = {
     {"/V1P: not a number", "/-P", {"/V1P"}, [](Settings& s) { s.videoMode = 3; }},
     {"/Vxx: mode 3, then the second x is /X", "", {"/Vxx"},
      [](Settings& s) { s.videoMode = 3; s.autoColumns = s.autoColumnsWide = true; }},
-    // Path words: the last one wins.
+    // Path words: every one is kept, in order; the first is the path.
     {"path word", "", {"..\\SRC"}, [](Settings& s) { s.path = "C:\\SRC\\*.*"; }},
-    {"two path words", "", {"..\\SRC", "FOO"}, [](Settings& s) { s.path = "C:\\WORK\\FOO.*"; }},
+    {"two path words", "", {"..\\SRC", "FOO"},
+     [](Settings& s) {
+       s.path = "C:\\SRC\\*.*";
+       s.paths = {"C:\\SRC\\*.*", "C:\\WORK\\FOO.*"};
+     }},
+    // Among several words, one naming a file selects just that file;
+    // folders and wildcards complete as ever.
+    {"a file among several words", "", {"notes", "*.c", "sub", "foo"},
+     [](Settings& s) {
+       s.path = "C:\\WORK\\NOTES.";
+       s.paths = {"C:\\WORK\\NOTES.", "C:\\WORK\\*.C", "C:\\WORK\\SUB\\*.*", "C:\\WORK\\FOO.*"};
+     }},
+    {"a file alone completes as ever", "", {"notes"}, [](Settings& s) { s.path = "C:\\WORK\\NOTES.*"; }},
+    {"the command line replaces the environment's paths", "*.C ..", {"SUB"},
+     [](Settings& s) { s.path = "C:\\WORK\\SUB\\*.*"; }},
+    {"several paths from the environment", "*.C ..", {"/W"},
+     [](Settings& s) {
+       s.columns = 5;
+       s.path = "C:\\WORK\\*.C";
+       s.paths = {"C:\\WORK\\*.C", "C:\\*.*"};
+     }},
     {"path between switches", "/-P", {"SUB", "/W"},
      [](Settings& s) { s.path = "C:\\WORK\\SUB\\*.*"; s.pageStops = false; s.columns = 5; }},
     {"path from the environment", "*.C /-P", {}, [](Settings& s) { s.path = "C:\\WORK\\*.C"; s.pageStops = false; }},
@@ -233,7 +269,9 @@ TEST(Options, ParsingStartsFromTheDefaults) {
   run.lister.settings.columns = 9;
   run.lister.settings.sortOrder = SortOrder::SizeAscending;
   ASSERT_EQ(run.Parse("", {}), -1);
-  EXPECT_EQ(Differences(run.lister.settings, Defaults()), "");
+  Settings want = Defaults();
+  want.paths = {want.path};
+  EXPECT_EQ(Differences(run.lister.settings, want), "");
 }
 
 // The help text's last line, which the invalid-switch screen follows.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lister/context.h"
+#include "lister/render.h"
 #include "platform/memory_console.h"
 #include "platform/memory_dos.h"
 
@@ -42,6 +43,13 @@ struct ListerBench {
     Add(name, size, attributes, time);
     lister.members.records.resize(lister.table.entries.size());
     return lister.members.records.back();
+  }
+
+  /// The lister with the layout its settings ask for, as the driver
+  /// chooses it before a listing.
+  Lister& Laid() {
+    lister.layout = MakeLayout(lister.settings);
+    return lister;
   }
 
   const std::string& Text() const { return con.Transcript(); }

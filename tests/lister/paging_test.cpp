@@ -56,7 +56,7 @@ TEST(PageStep, WhenTheScreenIsFull) {
     b.lister.state.entryCounter = c.counterBefore;
     b.lister.table.entryCount = 1000;
     b.con.QueueKey(' ');
-    PageStep(b.lister, 500);
+    PageStep(b.Laid(), 500);
     EXPECT_EQ(Count(b.Text(), kPrompt), c.stops ? 1u : 0u);
     EXPECT_EQ(b.lister.state.entryCounter, c.stops ? 0u : c.counterBefore + 1);
     EXPECT_EQ(b.con.KeysLeft(), c.stops ? 0u : 1u);
@@ -76,7 +76,7 @@ TEST(PageStep, ReserveAfterAStopLeavesRoomForTheSummary) {
     b.lister.state.entryCounter = 83;
     b.lister.table.entryCount = c.entryCount;
     b.con.QueueKey('x');
-    PageStep(b.lister, c.index);
+    PageStep(b.Laid(), c.index);
     EXPECT_EQ(b.lister.state.pageReserve, c.reserve) << c.entryCount;
   }
 }
@@ -87,7 +87,7 @@ TEST(PageStop, EightyFourEntriesInFourColumnsStopOnceAtTheEnd) {
     AddFiles(b, n);
     b.lister.settings.pageStops = true;
     b.con.QueueKey('\r');
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& t = b.Text();
     if (n == 83) {
       EXPECT_EQ(Count(t, kPrompt), 0u);
@@ -107,7 +107,7 @@ TEST(PageStop, PromptIndentAndColours) {
     b.lister.settings.pageStops = true;
     b.lister.settings.showAttributes = attributes;
     b.con.QueueKey('y');
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& t = b.Text();
     const std::size_t at = t.find(kPrompt);
     ASSERT_NE(at, std::string::npos);
@@ -127,7 +127,7 @@ TEST(PageStop, FiftyRowScreenInOneColumn) {
   b.lister.settings.pageStops = true;
   b.lister.settings.columns = 1;
   b.con.QueueKey(' ');
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(LinesBeforePrompt(b.Text()), 46u);
   EXPECT_EQ(Count(b.Text(), kPrompt), 1u);
 }
@@ -138,7 +138,7 @@ TEST(PageStop, EscEndsTheRunAtOnce) {
   b.lister.settings.pageStops = true;
   b.con.QueueKey(27);
   try {
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     FAIL() << "Esc did not end the run";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 0);
@@ -155,7 +155,7 @@ TEST(PageStop, AnExtendedKeyAnswersTwoPrompts) {
   AddFiles(b, 176);
   b.lister.settings.pageStops = true;
   b.con.QueueExtended(0x48);  // Up: 0, then its scan code
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(Count(b.Text(), kPrompt), 2u);
   EXPECT_EQ(b.con.KeysLeft(), 0u);
 
@@ -165,7 +165,7 @@ TEST(PageStop, AnExtendedKeyAnswersTwoPrompts) {
   c.lister.settings.pageStops = true;
   c.con.QueueExtended(0x48);
   try {
-    RenderListing(c.lister);
+    RenderListing(c.Laid());
     FAIL() << "the third prompt passed without a key";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 255);
@@ -178,7 +178,7 @@ TEST(PageStop, NoStopsWhenTurnedOff) {
     ListerBench b(132, 25);
     AddFiles(b, 300);
     b.lister.settings.columns = static_cast<std::uint8_t>(columns);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(Count(b.Text(), "Press any key"), 0u);
     EXPECT_EQ(Count(b.Text(), "\r\n"), static_cast<std::size_t>(300 / columns)) << columns;
     EXPECT_EQ(b.lister.state.entryCounter, 300u);
@@ -195,7 +195,7 @@ TEST(PageStop, LineListsStopAfterAScreenOfLines) {
     b.lister.settings.fullPaths = true;
     b.lister.settings.showAttributes = attributes;
     b.con.QueueKey(' ');
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& t = b.Text();
     EXPECT_EQ(LinesBeforePrompt(t), 21u);
     EXPECT_EQ(Count(t, "\r\n   " + kPrompt), 1u);
@@ -209,7 +209,7 @@ TEST(PageStop, RedirectedPromptStillWaitsForAKey) {
   b.lister.settings.pageStops = true;
   b.con.UseStandardOutput();
   b.con.QueueKey('k');
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(Count(b.con.StandardOutput(), kPrompt), 1u);
   EXPECT_EQ(b.con.KeysLeft(), 0u);
 }

@@ -9,6 +9,7 @@
 
 #include "lister/descriptions.h"
 #include "lister/render.h"
+#include "lister/scan.h"
 #include "output_fixture.h"
 
 using outputtest::Count;
@@ -88,7 +89,7 @@ TEST(RenderLayout, EveryColumnCountWithAndWithoutAttributes) {
     AddSample(b);
     b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
     b.lister.settings.showAttributes = c.attributes;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(b.Text(), c.expected);
     EXPECT_EQ(b.lister.state.entryCounter, 4u);
   }
@@ -110,7 +111,7 @@ TEST(RenderLayout, RowWidthsOnAnEightyColumnScreen) {
                                        PackDosTime(1999, 3, 9, 8, 7, 0));
     b.lister.settings.columns = static_cast<std::uint8_t>(w.columns);
     b.lister.settings.showAttributes = w.attributes;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& text = b.Text();
     const std::size_t firstEnd = text.find(kCrLf);
     ASSERT_NE(firstEnd, std::string::npos);
@@ -122,7 +123,7 @@ TEST(RenderLayout, WideSizesPushTheRowInsteadOfBeingCut) {
   ListerBench b;
   b.Add("BIG.DAT", 5368709120LL);  // 5 GB: the true size, not a wrapped one
   b.lister.settings.columns = 1;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(b.Text().substr(13, 10), "5368709120");
 }
 
@@ -158,7 +159,7 @@ TEST(RenderSizes, ShortFormsInFourAndSevenColumns) {
       ListerBench b(132, 25);
       b.Add("X.DAT", c.size);
       b.lister.settings.columns = static_cast<std::uint8_t>(columns);
-      RenderListing(b.lister);
+      RenderListing(b.Laid());
       const std::string expected = columns == 4 ? c.four : c.seven;
       EXPECT_EQ(b.Text().substr(13, expected.size()), expected);
       EXPECT_EQ(b.Text().substr(13 + expected.size(), 1), kBar);
@@ -183,7 +184,7 @@ TEST(RenderDates, TwelveAndTwentyFourHourClocks) {
       ListerBench b;
       b.Add("X.DAT", 1, attr::Archive, PackDosTime(2010, 10, 20, c.hour, c.minute, 0));
       b.lister.settings.columns = static_cast<std::uint8_t>(columns);
-      RenderListing(b.lister);
+      RenderListing(b.Laid());
       const std::string expected = std::string("  20-Oct-10") + (columns == 1 ? c.oneColumn : c.twoColumns);
       EXPECT_EQ(b.Text().substr(21, expected.size()), expected);
     }
@@ -200,7 +201,7 @@ TEST(RenderDates, ImpossibleDatesShowNineteenBlanks) {
       ListerBench b;
       b.Add("X.DAT", 7, attr::Archive, time);
       b.lister.settings.columns = static_cast<std::uint8_t>(columns);
-      RenderListing(b.lister);
+      RenderListing(b.Laid());
       EXPECT_EQ(b.Text(), "x        dat " + std::string("       7") + Blanks(19) + (columns == 1 ? kCrLf : kBar))
           << time;
     }
@@ -209,7 +210,7 @@ TEST(RenderDates, ImpossibleDatesShowNineteenBlanks) {
   ListerBench b;
   b.Add("X.DAT", 7, attr::Archive, PackDosTime(2005, 2, 1, 9, 0, 0));
   b.lister.settings.columns = 2;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_NE(b.Text().find("   1-Feb-05   9:00"), std::string::npos);
 }
 
@@ -244,7 +245,7 @@ TEST(RenderNames, LetterCaseJustifyAndLinks) {
     b.lister.settings.lowerCase = c.lowerCase;
     b.lister.settings.justify = c.justify;
     b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(b.Text(), c.expected);
   }
 }
@@ -253,18 +254,22 @@ TEST(RenderLineWalk, BareAndFullPathLists) {
   struct LineCase {
     bool bare, fullPaths, justify;
     const char* expected;
+    bool subdirs = false;
   };
   const LineCase cases[] = {
       {true, false, true, "README       \r\nTEST     BAT \r\nSUB          \r\n"},
       {true, false, false, "README\r\nTEST.BAT \r\nSUB\r\n"},
       {false, true, true, "C:\\DOS\\README\r\nC:\\DOS\\TEST.BAT\r\nC:\\DOS\\SUB\r\n"},
       {true, true, true, "C:\\DOS\\README\r\nC:\\DOS\\TEST.BAT\r\nC:\\DOS\\SUB\r\n"},
+      // Bare names from several folders (/S) carry their folder.
+      {true, false, false, "C:\\DOS\\README\r\nC:\\DOS\\TEST.BAT\r\nC:\\DOS\\SUB\r\n", true},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.expected);
     ListerBench b;
-    b.lister.settings.path = "C:\\DOS\\*.*";
+    SetListingPath(b.lister, "C:\\DOS\\*.*");
     b.lister.settings.bare = c.bare;
+    b.lister.settings.subdirs = c.subdirs;
     b.lister.settings.fullPaths = c.fullPaths;
     b.lister.settings.justify = c.justify;
     b.lister.settings.lowerCase = true;  // does not apply to these lists
@@ -273,32 +278,28 @@ TEST(RenderLineWalk, BareAndFullPathLists) {
     b.Add("README.", 100);
     b.Add("TEST.BAT", 20);
     b.Add("SUB.", 0, attr::Directory);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(b.Text(), c.expected);
     EXPECT_EQ(b.lister.listingDir, "C:\\DOS\\");
-    // The links write nothing but are counted and added up like the rest.
+    // The links write nothing but are counted like the rest.
     EXPECT_EQ(b.lister.state.entryCounter, 5u);
-    EXPECT_EQ(b.lister.state.totalBytes, 120);
     EXPECT_EQ(b.AttrOf("TEST"), 7);
   }
 }
 
-TEST(RenderSummaryOnly, WritesNothingButAddsEveryEntryOnce) {
+TEST(RenderSummaryOnly, WritesAndCountsNothing) {
   ListerBench b;
   b.lister.settings.summaryOnly = true;
   b.lister.settings.groupDirs = true;
-  b.lister.state.clusterSize = 512;
   b.Add("SUB.", 0, attr::Directory);
   b.Add("A.TXT", 100);
   b.Add("B.TXT", 1000);
   for (int pass : {1, 2}) {
     b.lister.state.pass = static_cast<std::uint8_t>(pass);
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
   }
   EXPECT_EQ(b.Text(), "");
   EXPECT_EQ(b.lister.state.entryCounter, 0u);
-  EXPECT_EQ(b.lister.state.totalBytes, 1100);
-  EXPECT_EQ(b.lister.state.allocatedBytes, 512 + 1024);
 }
 
 TEST(RenderPasses, GroupedListingFlowsOnInOneGrid) {
@@ -310,14 +311,13 @@ TEST(RenderPasses, GroupedListingFlowsOnInOneGrid) {
   b.Add("D3.", 0, attr::Directory);
   b.Add("C.TXT", 1);
   b.lister.state.pass = 1;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   b.lister.state.pass = 2;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   const std::string dir = "<DIR>" + kBar + " ";
   const std::string file = "  1k ";
   EXPECT_EQ(b.Text(), "D1           " + dir + "D2           " + dir + "D3           " + dir + "a        txt " +
                           file + kCrLf + "b        txt " + file + kBar + " " + "c        txt " + file + kBar + " ");
-  EXPECT_EQ(b.lister.state.totalBytes, 3);
 }
 
 TEST(RenderEmpty, NoEntriesGiveOneLineInRedOrWhite) {
@@ -339,7 +339,7 @@ TEST(RenderEmpty, NoEntriesGiveOneLineInRedOrWhite) {
     b.lister.state.archiveMode = c.archiveMode;
     b.lister.archives.names = {"OTHER.ARJ", "EMPTY.ZIP"};
     b.lister.currentArchive = 1;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(b.Text(), c.expected);
     EXPECT_EQ(b.AttrAt(0), c.colour);
     EXPECT_EQ(b.lister.state.entryCounter, 0u);
@@ -354,7 +354,7 @@ std::uint8_t ColourOf(std::string_view name, std::uint8_t attributes, bool mono 
   b.Add(name, 1, attributes);
   b.lister.settings.mono = mono;
   b.lister.state.archiveMode = members;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   return b.AttrAt(0);
 }
 
@@ -375,6 +375,7 @@ TEST(RenderColours, DeliveredTableByExtensionAndKind) {
       {"READ.", attr::Archive, false, false, 3},
       {"README.EXE", attr::Archive, false, false, 12},  // an earlier entry fits first
       {"README.BAT", attr::Archive, false, false, 13},
+      {"README.ZOO", attr::Archive, false, false, 3},   // the ME entry fits before ZOO's
       {"NOTES.", attr::Archive, false, false, 7},       // empty entry 38, not norm
       {"X.QQQ", attr::Archive, false, false, 9},        // nothing fits: norm
       {"X.EXE", attr::Hidden, false, false, 1},         // hidden beats the extension
@@ -421,7 +422,7 @@ TEST(RenderColours, CellPartsAndSeparatorsCellByCell) {
   b.Add("PELM.EXE", 100);
   b.Add("NOTES.", 100, attr::Hidden);
   b.lister.settings.columns = 4;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   const std::string& t = b.Text();
   EXPECT_EQ(b.AttrOf("SUB          <DIR>"), 0x70);  // name and size in the directory colour
   EXPECT_EQ(b.AttrOf("pelm     exe   1k "), 12);
@@ -437,7 +438,7 @@ TEST(RenderColours, CellPartsAndSeparatorsCellByCell) {
   m.Add("SUB.", 0, attr::Directory);
   m.Add("PELM.EXE", 100);
   m.lister.settings.mono = true;
-  RenderListing(m.lister);
+  RenderListing(m.Laid());
   EXPECT_EQ(m.AttrOf("SUB          "), 0x70);
   EXPECT_EQ(m.AttrOf("<DIR>"), 0x4E);
   EXPECT_EQ(m.AttrAt(m.Text().find(kBar)), 15);
@@ -450,7 +451,7 @@ TEST(RenderColours, DateAndTimeKeepTheSizeFieldsColour) {
   b.Add("SUB.", 0, attr::Directory, PackDosTime(2000, 1, 1, 10, 0, 0));
   b.Add("A.EXE", 5, attr::Archive, PackDosTime(2000, 1, 1, 10, 0, 0));
   b.lister.settings.columns = 2;
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(b.AttrOf("SUB          <DIR>      1-Jan-00  10:00"), 0x2E);
   EXPECT_EQ(b.AttrOf("a        exe        5   1-Jan-00  10:00"), 12);
 }
@@ -477,7 +478,7 @@ TEST(RenderDescriptions, TextAfterTheCellInOneColumn) {
     AddDescription(b.lister.descriptions, "OTHER", "x");
     SortDescriptions(b.lister.descriptions);
     b.Add("NOTES.TXT", 3, attr::Archive, PackDosTime(2002, 3, 1, 12, 0, 0));
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string& t = b.Text();
     ASSERT_GE(t.size(), c.expectedTail.size());
     EXPECT_EQ(t.substr(t.size() - c.expectedTail.size()), c.expectedTail);
@@ -494,7 +495,7 @@ TEST(RenderDescriptions, LookupByNameAndVisibleOnDirectories) {
   b.Add("SUB.", 0, attr::Directory, PackDosTime(2002, 3, 1, 12, 0, 0));
   b.Add("README.", 1, attr::Archive, PackDosTime(2002, 3, 1, 12, 0, 0));
   b.Add("NONE.TXT", 1, attr::Archive, PackDosTime(2002, 3, 1, 12, 0, 0));
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   const std::string& t = b.Text();
   EXPECT_NE(t.find("  12:00p a folder\r\n"), std::string::npos);
   EXPECT_NE(t.find("  12:00p read me\r\n"), std::string::npos);
@@ -512,7 +513,7 @@ TEST(RenderDescriptions, LookupByNameAndVisibleOnDirectories) {
   e.lister.settings.columns = 1;
   e.lister.settings.descriptions = true;
   e.Add("README.", 1, attr::Archive, PackDosTime(2002, 3, 1, 12, 0, 0));
-  RenderListing(e.lister);
+  RenderListing(e.Laid());
   EXPECT_EQ(e.Text().substr(e.Text().size() - 10), "  12:00p\r\n");
 }
 
@@ -546,7 +547,7 @@ TEST(RenderMembers, OneColumnArchiveColumns) {
     m.methodText = "*Deflated";
     m.crc = c.crc;
     m.ratio = c.ratio;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     const std::string head = "doc      txt " + std::string("   10000") + "   7-Jun-20   8:09a";
     EXPECT_EQ(b.Text(), head + c.tail);
     EXPECT_EQ(b.AttrOf("*Deflated"), 3);
@@ -556,15 +557,12 @@ TEST(RenderMembers, OneColumnArchiveColumns) {
 TEST(RenderMembers, NoDirectoryTreatmentAndLowerCaseForAll) {
   ListerBench b;
   b.lister.state.archiveMode = true;
-  b.lister.state.clusterSize = 4096;
   b.AddMember("DOCS", 0, attr::Directory | attr::Hidden);
   b.AddMember("GAME.EXE", 3000, attr::Hidden);
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(b.Text(), "docs" + Blanks(11) + "0k " + kBar + " " + "game     exe   3k " + kBar + " ");
   EXPECT_EQ(b.AttrOf("docs"), 7);
   EXPECT_EQ(b.AttrOf("game     exe"), 12);
-  EXPECT_EQ(b.lister.state.totalBytes, 3000);
-  EXPECT_EQ(b.lister.state.allocatedBytes, 0);
 }
 
 TEST(RenderMembers, RatioInTheAttributeColumnOutsideOneColumn) {
@@ -580,7 +578,7 @@ TEST(RenderMembers, RatioInTheAttributeColumnOutsideOneColumn) {
     b.lister.settings.showAttributes = true;
     b.AddMember("A.TXT", 1000).ratio = c.ratio;
     b.AddMember("B.TXT", 1000, 0xFF).ratio = c.ratio;
-    RenderListing(b.lister);
+    RenderListing(b.Laid());
     EXPECT_EQ(b.Text().substr(18, 5), std::string(" ") + c.shown) << c.ratio;
   }
   // One column shows the attribute letters, or "????" when the format has none.
@@ -590,7 +588,7 @@ TEST(RenderMembers, RatioInTheAttributeColumnOutsideOneColumn) {
   b.lister.settings.columns = 1;
   b.lister.settings.archiveComments = true;  // with comments the member columns give way
   b.AddMember("A.TXT", 1, 0xFF);
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(b.Text(), "a        txt        1" + Blanks(19) + "  ????\r\n");
 }
 
@@ -600,7 +598,7 @@ TEST(RenderMembers, FullPathsUseTheMemberDirectory) {
   b.lister.settings.fullPaths = true;
   b.AddMember("read.me", 5).memberDir = "docs\\";
   b.AddMember("TOP.TXT", 5);
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   EXPECT_EQ(b.Text(), "docs\\read.me\r\nTOP.TXT\r\n");
 }
 
@@ -613,7 +611,7 @@ TEST(RenderMembers, ControlCharactersFromArchivesAreNotPassedOn) {
   (void)m;
   AddDescription(b.lister.descriptions, std::string("A\x1B" "B.T\rT"), "bell\a esc\x1B[2J back\b nl\n");
   SortDescriptions(b.lister.descriptions);
-  RenderListing(b.lister);
+  RenderListing(b.Laid());
   const std::string& t = b.Text();
   for (char c : std::string("\x1B\a\b"))
     EXPECT_EQ(t.find(c), std::string::npos) << int(c);

@@ -136,6 +136,37 @@ TEST_F(ScanTest, SubFolderLinksArePartOfTheListing) {
   EXPECT_EQ(TableNames(), (Names{".", ".."}));
 }
 
+// Every entry taken is listed: the scan counts it for the run and the
+// listing, and adds its size and its clusters to the totals.
+TEST_F(ScanTest, EntriesTakenJoinTheCountsAndTotals) {
+  MakeDrive();
+  lister.state.clusterSize = 512;
+  lister.settings.showHidden = true;
+  Scan("C:\\*.*");
+  EXPECT_EQ(lister.state.listedTotal, 6);
+  EXPECT_EQ(lister.state.listingEntries, 6);
+  EXPECT_EQ(lister.state.totalBytes, 5 + 7);
+  EXPECT_EQ(lister.state.allocatedBytes, 512 + 512);
+  Scan("C:\\SUB\\*.*");
+  EXPECT_EQ(lister.state.listedTotal, 6 + 3);
+  EXPECT_EQ(lister.state.listingEntries, 3);
+  EXPECT_EQ(lister.state.totalBytes, 5 + 7);
+}
+
+// Paths of one folder share its scan: an entry any of them selects is
+// taken once, in directory order; the first path names the label search.
+TEST_F(ScanTest, SeveralPathsOfOneFolder) {
+  MakeDrive("DATA");
+  const std::vector<DosPath> paths = {"C:\\*.PAS", "C:\\README.", "C:\\*.TXT", "C:\\L*.*"};
+  ScanDirectory(lister, paths);
+  EXPECT_EQ(TableNames(), (Names{"PLAIN.TXT", "LOCKED.PAS", "README."}));
+  EXPECT_EQ(lister.state.listedTotal, 3);
+  EXPECT_EQ(lister.volumeLabel.str(), "");  // the label does not match *.PAS
+  ScanDirectory(lister, std::vector<DosPath>{"C:\\*.*", "C:\\*.PAS"});
+  EXPECT_EQ(lister.volumeLabel.str(), "DATA");
+  EXPECT_EQ(lister.table.entryCount, 4);
+}
+
 TEST_F(ScanTest, NothingFoundLeavesAnEmptyTable) {
   MakeDrive();
   Scan("C:\\*.*");

@@ -56,7 +56,8 @@ void Prepare(ListerBench& b, const SummaryCase& c) {
   b.lister.state.totalBytes = c.total;
   b.lister.state.allocatedBytes = c.allocated;
   b.lister.state.freeBytes = c.free;
-  b.lister.table.entryCount = c.count;
+  b.lister.state.listedTotal = b.lister.state.listingEntries = c.count;
+  b.lister.state.tableFull = c.count >= FileTable::kCapacity;
   b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
   b.lister.settings.summaryOnly = c.summaryOnly;
 }
@@ -71,26 +72,26 @@ TEST(Summary, FiguresAsWritten) {
   }
 }
 
-// The cap warning speaks of the folder's own entries: archive members that
-// take the count past the table's size leave nothing out.
+// The cap warning speaks of the folder's own entries: archive members, or
+// folders listed before, that take the count past the table's size leave
+// nothing out.
 TEST(Summary, CapWarningOnlyWhenTheFolderFilledTheTable) {
   struct Case {
     const char* what;
-    bool archiveMode, tableFull;
+    bool tableFull;
     std::int32_t count;
     bool warned;
   };
   const Case cases[] = {
-      {"members past the cap", true, false, 12000, false},
-      {"a full folder and members", true, true, 12000, true},
-      {"a full folder alone", false, true, 10000, true},
+      {"members or folders past the cap", false, 12000, false},
+      {"a full folder and more", true, 12000, true},
+      {"a full folder alone", true, 10000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ListerBench b(132, 25);
     Prepare(b, kSummaryCases[0]);
-    b.lister.table.entryCount = c.count;
-    b.lister.state.archiveMode = c.archiveMode;
+    b.lister.state.listedTotal = c.count;
     b.lister.state.tableFull = c.tableFull;
     PrintSummary(b.lister);
     EXPECT_EQ(b.Text().find("Too many files") != std::string::npos, c.warned);
@@ -149,14 +150,16 @@ TEST(Summary, LineEndBeforeItClosesAPartRow) {
   const RowCase cases[] = {{8, 4, false}, {9, 4, true}, {3, 3, false}, {7, 1, false}, {6, 4, true}};
   for (const RowCase& c : cases) {
     ListerBench b;
-    b.lister.table.entryCount = c.count;
+    // Listings before the last one do not count here.
+    b.lister.state.listedTotal = 1001;
+    b.lister.state.listingEntries = c.count;
     b.lister.settings.columns = static_cast<std::uint8_t>(c.columns);
     PrintSummary(b.lister);
     EXPECT_EQ(b.Text().rfind("\r\n", 0) == 0, c.newLine) << c.count << " in " << c.columns;
   }
   ListerBench bare;
   bare.lister.settings.bare = true;
-  bare.lister.table.entryCount = 3;
+  bare.lister.state.listedTotal = bare.lister.state.listingEntries = 3;
   PrintSummary(bare.lister);
   EXPECT_EQ(bare.Text(), "");
 }

@@ -36,6 +36,14 @@ const MatchCase kMatchCases[] = {
     {"*", "README.", true},
     {"*.*", "README.", true},
     {"*.*", ".", true},
+    // ... as long as every character is one a pattern can stand for.
+    {"*", "A\x01.", false},
+    {"*.*", "A[B.C", false},
+    {"*", "ABCDEFGHIJKL\x01", true},  // past the 12 characters looked at
+    // A name without a dot (looked up, not searched) only fits "*".
+    {"*", "AB", true},
+    {"*.*", "AB", false},
+    {"*.*", "ABCDEFGHIJKL.X", false},
     // "*." : names without extension, and the two directory links.
     {"*.", "README.", true},
     {"*.", "A.TXT", false},

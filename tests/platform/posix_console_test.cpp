@@ -91,6 +91,31 @@ TEST(PosixConsolePlain, TextGoesOutAsGlyphsWithUnixLineEndsAndNothingElse) {
                             Cp437ToUtf8("\x7f\xb0") + "x\ry\r\nz\a\b");
 }
 
+TEST(PosixConsolePlain, LongWritesGiveWhatByteByByteWritesGive) {
+  // Every byte at every place of two 8-byte words inside printable text:
+  // written whole to standard output, and one cell at a time to the screen.
+  std::string text;
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < 16; ++at) {
+      std::string piece = "ABCDEFGHIJKLMNOPQRSTUVWX";
+      piece[at + 3] = static_cast<char>(byte);
+      text += piece;
+    }
+  }
+  Capture whole, cells;
+  {
+    PosixConsole con(Plain(whole));
+    con.UseStandardOutput();
+    con.Write(text);
+  }
+  {
+    PosixConsole con(Plain(cells));
+    for (char c : text) con.Write(std::string_view(&c, 1));
+  }
+  EXPECT_EQ(whole.Text(), cells.Text());
+  EXPECT_GT(whole.Text().size(), text.size());  // the glyphs above 127 take more than a byte
+}
+
 TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
   Capture out;
   {

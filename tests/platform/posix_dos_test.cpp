@@ -555,6 +555,92 @@ TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
   EXPECT_EQ(fresh.ExtendedError(), doserr::AccessDenied);
 }
 
+TEST_F(HostFolder, PathsWithDotsAfterTheLastNameLeadWhereTheyPoint) {
+  tmp.Write("a.txt", "root");
+  tmp.Write("sub/a.txt", "sub");
+  ASSERT_EQ(chmod((root + "/a.txt").c_str(), 0444), 0);
+  PosixDos dos = Make();
+  const std::uint8_t file = attr::Archive, rootFile = attr::Archive | attr::ReadOnly;
+  struct Case {
+    const char* path;
+    int result;
+    std::uint8_t attributes;
+  } cases[] = {
+      {"SUB\\A.TXT", 0, file},
+      {"sub\\a.txt", 0, file},
+      {"SUB\\..\\A.TXT", 0, rootFile},
+      {"SUB\\A.TXT\\..", 0, attr::Directory},
+      {"SUB\\A.TXT\\.", 0, file},
+      {"SUB\\.", 0, attr::Directory},
+      {"SUB\\NOPE\\..\\A.TXT", 0, file},
+      {"SUB\\A.TXT\\..\\..\\A.TXT", 0, rootFile},
+      {"D:\\SUB\\A.TXT\\..\\B.TXT", doserr::FileNotFound, 0},
+      {"SUB\\*.TXT", doserr::FileNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t a = 0;
+    EXPECT_EQ(dos.GetAttributes(c.path, a), c.result) << c.path;
+    if (c.result == 0) {
+      EXPECT_EQ(a, c.attributes) << c.path;
+    }
+  }
+  // The file opened is the one the path names.
+  const int h = dos.Open("SUB\\..\\SUB\\A.TXT", OpenMode::ReadOnly);
+  ASSERT_GE(h, 0);
+  char got[8];
+  EXPECT_EQ(dos.Read(h, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got, 3), "sub");
+  EXPECT_EQ(dos.Close(h), 0);
+}
+
+TEST_F(HostFolder, ReadsNearTheEndBringTheFilesLastBytesInOneHostRead) {
+  std::string data(100000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  tmp.Write("tail.dat", data);
+  tmp.Write("small.dat", data.substr(0, 300));
+  PosixDos dos = Make();
+  struct Case {
+    const char* name;
+    std::int64_t size;
+    std::int64_t positions[3];  // read 20 bytes at each, in this order
+    std::int64_t hostReads;
+  } cases[] = {
+      {"TAIL.DAT", 100000, {100000 - 22, 100000 - 3000, 100000 - 65536}, 1},  // the end, then before it
+      {"TAIL.DAT", 100000, {0, 100000 - 22, 100000 - 3000}, 2},
+      {"SMALL.DAT", 300, {280, 0, 150}, 1},  // a small file is read whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int h = dos.Open(c.name, OpenMode::ReadOnly);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos.FileSize(h), c.size);
+    const std::int64_t before = dos.ReadSystemCalls();
+    for (std::int64_t at : c.positions) {
+      char got[20];
+      ASSERT_EQ(dos.Seek(h, at), at);
+      ASSERT_EQ(dos.Read(h, got, 20), std::min<std::int64_t>(20, c.size - at)) << at;
+      EXPECT_EQ(std::string(got, 20), data.substr(static_cast<std::size_t>(at), 20)) << at;
+    }
+    EXPECT_EQ(dos.ReadSystemCalls() - before, c.hostReads);
+    // Reading at the end gives nothing, without a loop.
+    char c1;
+    ASSERT_EQ(dos.Seek(h, c.size), c.size);
+    EXPECT_EQ(dos.Read(h, &c1, 1), 0);
+    EXPECT_EQ(dos.Close(h), 0);
+  }
+  // A file cut short after the open ends where it now ends.
+  const int h = dos.Open("TAIL.DAT", OpenMode::ReadOnly);
+  ASSERT_GE(h, 0);
+  fs::resize_file(tmp.path() / "tail.dat", 50000);
+  char got[20];
+  ASSERT_EQ(dos.Seek(h, 99000), 99000);
+  EXPECT_EQ(dos.Read(h, got, 20), 0);
+  ASSERT_EQ(dos.Seek(h, 49990), 49990);
+  EXPECT_EQ(dos.Read(h, got, 20), 10);
+  EXPECT_EQ(std::string(got, 10), data.substr(49990, 10));
+  EXPECT_EQ(dos.Close(h), 0);
+}
+
 TEST_F(HostFolder, RenameNeverReplacesAndCreatesLowerCaseNames) {
   tmp.Write("pelm.exe", "lister");
   tmp.Write("other.exe", "other");

@@ -19,6 +19,7 @@ inline constexpr const char* kHelpBody[] = {
     "         /U  -  sUmmary only                 /J - Justify",
     "         /Z  -  view ZIP files               /R - Redirect to standard out ",
     "         /D  -  show 4DOS Descriptions / ZIP/ARJ comments",
+    "         /E  -  show long names              /S - include Sub-dirs",
     "",
     "Options can be preset in the environment variable PELM using the SET command.",
     "Override switches with a preceding hyphen (-). For example /-P",

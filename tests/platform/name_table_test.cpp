@@ -1,0 +1,58 @@
+// The order of a folder's name table: byte order of the host names, a name
+// before every longer name it begins, whatever the names share.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/name_table.h"
+
+namespace {
+
+std::vector<std::string> SealedOrder(const std::vector<std::string>& names) {
+  NameTable table;
+  for (const std::string& name : names) table.Add(name);
+  table.Seal();
+  std::vector<std::string> order;
+  for (const NameEntry& e : table.Entries()) order.emplace_back(table.Host(e));
+  return order;
+}
+
+TEST(NameTableOrder, ByteOrderWithLongSharedBeginnings) {
+  std::vector<std::string> names = {
+      "b", "a", "ab", "abcdefgh", "abcdefg", "abcdefghi", "abcdefgh1", "abcdefgh12345678",
+      "abcdefgh12345678x", "abcdefgh1234567", "\xE9t\xE9", "\x7F", "Z", "~", ".hidden", "abcdefgh12345679",
+  };
+  std::mt19937 random(5);
+  // Runs of names that agree in their first 8, 16 and 24 bytes.
+  for (const char* stem : {"a rather long file name number ", "LongProjectName_", "report.", "x"}) {
+    for (int i = 0; i < 300; ++i) names.push_back(stem + std::to_string(random() % 100000));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::vector<std::string> shuffled = names;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  EXPECT_EQ(SealedOrder(shuffled), names);
+}
+
+TEST(NameTableOrder, RandomNamesOfFewLetters) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+      std::string name;
+      const std::size_t length = 1 + random() % 40;
+      while (name.size() < length) name += "ab\xFF"[random() % 3];
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::string> shuffled = names;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    ASSERT_EQ(SealedOrder(shuffled), names) << "round " << round;
+  }
+}
+
+}  // namespace
