@@ -2,7 +2,9 @@
 // POSIX host on a temporary folder and, in the Windows build, the Windows
 // host. Each gets the same small tree as its current folder:
 //   README.TXT ("hello"), DATA.BIN (70,000 bytes), SUB\INNER.TXT ("abc")
-// and the same calls must give the same results and error codes.
+// and the same calls must give the same results and error codes. Beside
+// it, LINKS holds links where the implementation can make them: LINKDIR
+// to SUB, LINK.TXT to README.TXT, GONE.TXT to nothing, and PLAIN.TXT.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ struct Subject {
   std::shared_ptr<testsupport::TempDir> dir;  // the host folder, when there is one
   char otherDrive = 0;                        // a usable drive other than the current one
   char noDrive = 0;                           // a letter with no drive behind it
+  bool links = false;                         // LINKS holds its links
 };
 
 using Factory = std::function<Subject()>;
@@ -50,8 +53,24 @@ Subject MemorySubject() {
   dos->AddFile("C:\\WORK\\", "DATA.BIN", kData);
   dos->MakeDir("C:\\WORK\\", "SUB");
   dos->AddFile("C:\\WORK\\SUB\\", "INNER.TXT", "abc");
+  dos->MakeDir("C:\\", "LINKS");
+  dos->AddFile("C:\\LINKS\\", "PLAIN.TXT", "plain");
+  MemoryDos::Entry folder;
+  folder.name = "LINKDIR";
+  folder.attr = attr::Directory;
+  folder.link = true;
+  dos->AddEntry("C:\\LINKS\\", folder);
+  MemoryDos::Entry file;
+  file.name = "LINK.TXT";
+  file.attr = attr::Archive;
+  file.data = "hello";
+  file.link = true;
+  dos->AddEntry("C:\\LINKS\\", file);
+  file.name = "GONE.TXT";
+  file.data.clear();
+  dos->AddEntry("C:\\LINKS\\", file);
   dos->SetCurrent('C', "\\WORK");
-  return Subject{std::move(dos), nullptr, 'D', 'Q'};
+  return Subject{std::move(dos), nullptr, 'D', 'Q', true};
 }
 
 std::shared_ptr<testsupport::TempDir> HostTree() {
@@ -60,7 +79,19 @@ std::shared_ptr<testsupport::TempDir> HostTree() {
   dir->Write("work/DATA.BIN", kData);
   dir->Write("work/SUB/INNER.TXT", "abc");
   fs::create_directories(dir->path() / "other");
+  dir->Write("LINKS/PLAIN.TXT", "plain");
   return dir;
+}
+
+// The links of LINKS, made relative to it; false when the host refuses
+// them (a Windows account without the right to make symbolic links).
+bool MakeHostLinks(const fs::path& root) {
+  const fs::path links = root / "LINKS", work = fs::path("..") / "work";
+  std::error_code err;
+  fs::create_directory_symlink(work / "SUB", links / "LINKDIR", err);
+  if (!err) fs::create_symlink(work / "README.TXT", links / "LINK.TXT", err);
+  if (!err) fs::create_symlink(work / "NOTHERE.TXT", links / "GONE.TXT", err);
+  return !err;
 }
 
 #ifdef _WIN32
@@ -68,7 +99,7 @@ Subject WindowsSubject() {
   auto dir = HostTree();
   const std::string work = (dir->path() / "work").string();
   auto dos = std::make_unique<WindowsDos>(std::vector<std::string>{}, work);
-  Subject s{std::move(dos), dir, 0, 0};
+  Subject s{std::move(dos), dir, 0, 0, MakeHostLinks(dir->path())};
   const char here = static_cast<char>('A' + s.dos->CurrentDrive() - 1);
   for (char c = 'Z'; c >= 'A' && (!s.otherDrive || !s.noDrive); --c) {
     if (c == here) continue;
@@ -84,7 +115,7 @@ Subject PosixSubject() {
   const std::string root = dir->path().string();
   auto dos = std::make_unique<PosixDos>(std::vector<std::string>{}, "C=" + root + ";D=" + root + "/other",
                                         root + "/work");
-  return Subject{std::move(dos), dir, 'D', 'Q'};
+  return Subject{std::move(dos), dir, 'D', 'Q', MakeHostLinks(dir->path())};
 }
 #endif
 
@@ -281,6 +312,42 @@ TEST_P(DosContract, PathsExpandToTheirDosNames) {
   EXPECT_EQ(dos().ExpandPath("*.txt"), At("*.TXT"));
   const std::string drive = here_.substr(0, 2);
   EXPECT_EQ(dos().ExpandPath(drive + "\\"), drive + "\\");
+}
+
+TEST_P(DosContract, SearchesMarkLinksAndShowWhatTheyLeadTo) {
+  if (!subject_.links) GTEST_SKIP() << "the host refuses symbolic links";
+  struct Case {
+    const char* name;
+    bool link;
+    std::uint8_t kind;  // attr::Directory or 0
+    std::int64_t size;
+  } cases[] = {
+      {"LINKDIR", true, attr::Directory, 0},
+      {"LINK.TXT", true, 0, 5},
+      {"GONE.TXT", true, 0, 0},  // leads nowhere: a file of 0 bytes
+      {"PLAIN.TXT", false, 0, 5},
+  };
+  std::set<std::string> seen;
+  FindData fd;
+  for (int r = dos().FindFirst("..\\LINKS\\*.*", 0x37, fd); r == 0; r = dos().FindNext(fd)) {
+    seen.insert(fd.name.str());
+    if (fd.name.str() == "." || fd.name.str() == "..") {
+      EXPECT_FALSE(fd.link) << fd.name.str();
+      continue;
+    }
+    const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                [&](const Case& k) { return fd.name.str() == k.name; });
+    ASSERT_NE(c, std::end(cases)) << fd.name.str();
+    EXPECT_EQ(fd.link, c->link) << c->name;
+    EXPECT_EQ(fd.attr & attr::Directory, c->kind) << c->name;
+    EXPECT_EQ(fd.size, c->size) << c->name;
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{".", "..", "LINKDIR", "LINK.TXT", "GONE.TXT", "PLAIN.TXT"}));
+  if (subject_.dir) {
+    // A host link is a way in: what it leads to is read through it.
+    EXPECT_EQ(Names("..\\LINKS\\LINKDIR\\*.*", 0), (std::set<std::string>{"INNER.TXT"}));
+    EXPECT_EQ(ReadAll("..\\LINKS\\LINK.TXT"), "hello");
+  }
 }
 
 std::vector<Implementation> Implementations() {
