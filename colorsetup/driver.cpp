@@ -49,10 +49,18 @@ int RunHuesmith(Platform platform) {
 
   tool.exeName = NthParam(t, 1);
   if (tool.exeName.empty()) {
-    // The lister in the tool's own folder. A folder outside every mapped
-    // drive comes as a host path, where the lister's file is "pelm".
+    // The lister in the tool's own folder: "PELM", or "PELM.EXE" where
+    // only that is there (on Windows). A folder outside every mapped drive
+    // comes as a host path, where the lister's file is "pelm".
     std::string own = ProgramDir(t);
-    own += (!own.empty() && own[0] == '/') ? "/pelm" : "\\PELM";
+    if (!own.empty() && own[0] == '/') {
+      own += "/pelm";
+    } else {
+      own += "\\PELM";
+      std::uint8_t attributes = 0;
+      if (t.dos.GetAttributes(own, attributes) != 0 && t.dos.GetAttributes(own + ".EXE", attributes) == 0)
+        own += ".EXE";
+    }
     tool.exeName = CheckedPath(t, own);
   }
 

@@ -162,7 +162,8 @@ class Dos {
   /// case). Never fails: a path on an unknown drive expands from its root.
   virtual std::string ExpandPath(std::string_view path) const = 0;
 
-  /// The absolute host path ('/' separators) of the entry or folder a DOS
+  /// The absolute host path (the host's own separators: '/' on POSIX
+  /// systems, '\' after the drive on Windows) of the entry or folder a DOS
   /// path names, a drive's root being its host folder; empty when it names
   /// nothing.
   virtual std::string HostPath(std::string_view path) const = 0;
@@ -207,3 +208,6 @@ bool FcbMatches(const std::array<char, 11>& pattern, const std::array<char, 11>&
 /// Packs a local broken-down time as a DOS date and time, clamped to
 /// 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
 std::uint32_t PackDosTime(int year, int month, int day, int hour, int minute, int second);
+/// Local broken-down time of a count of seconds since 1970 (UTC); false
+/// when the system cannot give it.
+bool LocalTimeOf(std::int64_t seconds, int& year, int& month, int& day, int& hour, int& minute, int& second);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <tuple>
 #include <vector>
 
@@ -248,4 +249,21 @@ ShortString<255> TextFile::ReadLine() {
     c = Next();
   }
   return line;
+}
+
+bool LocalTimeOf(std::int64_t seconds, int& year, int& month, int& day, int& hour, int& minute, int& second) {
+  const auto t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+#ifdef _WIN32
+  if (localtime_s(&tm, &t) != 0) return false;
+#else
+  if (localtime_r(&t, &tm) == nullptr) return false;
+#endif
+  year = tm.tm_year + 1900;
+  month = tm.tm_mon + 1;
+  day = tm.tm_mday;
+  hour = tm.tm_hour;
+  minute = tm.tm_min;
+  second = tm.tm_sec;
+  return true;
 }

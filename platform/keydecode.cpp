@@ -162,6 +162,12 @@ Match MatchBuiltIn(std::string_view s, bool final) {
 
 }  // namespace
 
+DecodedKey NamedKeyCode(KeyName key, int mods) {
+  return NamedKey(static_cast<Named>(static_cast<int>(key)), mods);
+}
+
+DecodedKey FunctionKeyCode(int n, int mods) { return FunctionKey(n, mods); }
+
 void KeyDecoder::AddSequence(std::string_view bytes, DecodedKey key) {
   if (bytes.size() < 2 || static_cast<std::uint8_t>(bytes[0]) != kEsc) return;
   for (Entry& e : table_) {

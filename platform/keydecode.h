@@ -48,6 +48,18 @@ inline constexpr std::uint8_t F11 = 133;
 inline constexpr std::uint8_t F12 = 134;
 }  // namespace scan
 
+// The keys with extended codes other than the function keys, and the
+// modifier bits, for consoles that report keys by name.
+enum class KeyName { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del };
+namespace keymod {
+inline constexpr int Shift = 1, Alt = 2, Ctrl = 4;
+}  // namespace keymod
+/// The extended code of a named key with modifiers (Ctrl before Alt; Shift
+/// adds nothing).
+DecodedKey NamedKeyCode(KeyName key, int mods);
+/// The extended code of function key n (1-12) with modifiers.
+DecodedKey FunctionKeyCode(int n, int mods);
+
 class KeyDecoder {
  public:
   /// The time to wait for the rest of a sequence before a lone Esc is taken

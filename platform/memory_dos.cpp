@@ -550,18 +550,21 @@ int MemoryDos::Close(int handle) {
 int MemoryDos::Rename(std::string_view oldPath, std::string_view newPath) {
   std::string from = impl_->Expand(oldPath);
   std::string to = impl_->Expand(newPath);
+  // The source first, then the target's drive, then the target itself.
   if (int err = impl_->DriveStatus(from[0])) return impl_->Fail(err);
-  if (from[0] != to[0]) return impl_->Fail(doserr::NotSameDevice);
-  if (dospath::HasWildcard(from) || dospath::HasWildcard(to)) return impl_->Fail(doserr::FileNotFound);
+  if (dospath::HasWildcard(from)) return impl_->Fail(doserr::FileNotFound);
   int code = 0;
   std::string fromDir;
   EntryPtr e = impl_->Lookup(from, code, &fromDir);
   if (!e) return impl_->Fail(code);
+  if (int err = impl_->DriveStatus(to[0])) return impl_->Fail(err);
+  if (from[0] != to[0]) return impl_->Fail(doserr::NotSameDevice);
   std::string toDir;
   if (impl_->Lookup(to, code, &toDir)) return impl_->Fail(doserr::AccessDenied);
   if (code == doserr::PathNotFound) return impl_->Fail(code);
   std::string toName = to.substr(toDir.size());
-  if (toName.empty() || toName == "." || toName == "..") return impl_->Fail(doserr::AccessDenied);
+  if (toName.empty() || toName == "." || toName == ".." || dospath::HasWildcard(toName))
+    return impl_->Fail(doserr::AccessDenied);
 
   if ((e->attr & attr::Directory) && toDir.compare(0, from.size() + 1, from + "\\") == 0) {
     return impl_->Fail(doserr::AccessDenied);  // a folder cannot move into itself

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/dos.h"
 #include "platform/dospath.h"
 
 namespace {
@@ -70,18 +71,32 @@ void SortChunks(NameEntry* first, NameEntry* last, std::size_t depth, const char
 }  // namespace
 
 void NameTable::Seal() {
-  // Host name order: byte order, a prefix first. Names are compared 8
-  // bytes at a time as numbers, held in the size fields while the entries
-  // are sorted (no entry has been looked at yet), so nothing else is read
-  // for most pairs and no second table is made.
-  names_.append(8, '\0');
+  names_.append(8, '\0');  // (see Prefix)
+  const char* text = names_.data();
+  const bool figures = std::any_of(entries_.begin(), entries_.end(),
+                                   [](const NameEntry& e) { return e.state != NameEntry::State::Pending; });
+  if (figures) {
+    // Entries read with their figures keep them: plain comparisons.
+    std::sort(entries_.begin(), entries_.end(), [text](const NameEntry& a, const NameEntry& b) {
+      return CompareBytes(text + a.hostAt, a.hostLength, text + b.hostAt, b.hostLength) < 0;
+    });
+  } else {
+    SortUnread();
+  }
+  shortnames::Assign(
+      entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
+      [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
+}
+
+// Host name order: byte order, a prefix first. Names are compared 8 bytes
+// at a time as numbers, held in the size fields while the entries are
+// sorted (no entry has been looked at yet), so nothing else is read for
+// most pairs and no second table is made.
+void NameTable::SortUnread() {
   const char* text = names_.data();
   for (NameEntry& e : entries_) e.size = static_cast<std::int64_t>(Prefix(text + e.hostAt, e.hostLength));
   SortChunks(entries_.data(), entries_.data() + entries_.size(), 0, text);
   for (NameEntry& e : entries_) e.size = 0;
-  shortnames::Assign(
-      entries_.size(), [this](std::size_t i) { return Host(entries_[i]); },
-      [this](std::size_t i) -> shortnames::DosName& { return entries_[i].dos; });
 }
 
 template <typename Less>
@@ -123,4 +138,45 @@ NameEntry* NameTable::FindHost(std::string_view host) {
   });
   if (it != entries_.end() && Host(*it) == host && Ready(*it)) return &*it;
   return nullptr;
+}
+
+int NameTable::Next(FindData& fd, bool links) {
+  constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
+  const std::uint32_t first = links ? 2 : 0;
+  const bool allWild = std::memcmp(fd.fcb.data(), "???????????", fd.fcb.size()) == 0;
+  for (;;) {
+    std::uint32_t i = fd.nextIndex;
+    if (i >= first && i - first >= entries_.size()) return doserr::NoMoreFiles;
+    ++fd.nextIndex;
+    std::uint8_t a;
+    std::uint32_t time;
+    std::int64_t size;
+    std::string_view name, host;
+    bool link = false;
+    if (i < first) {
+      a = attr::Directory;
+      time = i == 0 ? ownTime : parentTime;
+      size = 0;
+      name = host = i == 0 ? "." : "..";
+    } else {
+      NameEntry& e = entries_[i - first];
+      if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
+      if (!Ready(e)) continue;
+      a = e.attr;
+      time = e.time;
+      size = e.size;
+      name = e.dos.view();
+      host = Host(e);
+      link = e.link;
+    }
+    if (a & special & ~fd.searchMask) continue;
+    if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
+    fd.attr = a;
+    fd.time = time;
+    fd.size = size;
+    fd.name = name;
+    fd.hostName.assign(host);
+    fd.link = link;
+    return 0;
+  }
 }

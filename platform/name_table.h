@@ -17,6 +17,8 @@
 
 #include "platform/shortnames.h"
 
+struct FindData;
+
 struct NameEntry {
   enum class State : std::uint8_t {
     Pending,  // not looked at yet: only the hidden bit of a dot-file is known
@@ -43,9 +45,9 @@ class NameTable {
   /// Adds an entry (at most 255 bytes of name, no NUL in it; longer names
   /// are passed by). Done before Seal.
   void Add(std::string_view host, const NameEntry& fields = {});
-  /// Puts the entries in byte order of their host names and gives each its
-  /// DOS name by the alias rule. The entries are not looked at: their size
-  /// fields must hold 0 until then.
+  /// Puts the entries in byte order of their host names and gives each
+  /// entry without a DOS name of its own (see shortnames::Assign) one by the
+  /// alias rule.
   void Seal();
 
   std::vector<NameEntry>& Entries() { return entries_; }
@@ -65,7 +67,16 @@ class NameTable {
   /// By host name exactly.
   NameEntry* FindHost(std::string_view host);
 
+  /// The next entry of a directory search from slot fd.nextIndex on that
+  /// matches its pattern and mask: 0 with the entry in `fd`, or "no more
+  /// files". A folder that is not a drive's root (`links`) shows "." and
+  /// ".." first, with the times below.
+  int Next(FindData& fd, bool links);
+  std::uint32_t ownTime = 0;     // the folder's own time, shown for "."
+  std::uint32_t parentTime = 0;  // its parent's, shown for ".."
+
  private:
+  void SortUnread();  // the order while no entry has been looked at
   template <typename Less>
   void MakeOrder(std::vector<std::uint32_t>& order, Less less);
 

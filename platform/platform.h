@@ -15,7 +15,8 @@ struct Platform {
 /// The platform of the system the programs are built for. On a POSIX system
 /// (posix_platform.cpp): drives mapped onto host folders by PELMORA_DRIVES,
 /// the controlling terminal (or standard input and output when there is
-/// none). Owns both services; restores the terminal when destroyed and on
+/// none). On Windows (windows_platform.cpp): the system's drives and its
+/// console. Owns both services; restores the terminal when destroyed and on
 /// every way out of the process.
 class HostPlatform {
  public:

@@ -284,6 +284,8 @@ PosixConsole::PosixConsole(PosixConsoleSetup setup)
   termY_ = Rows();
   shown_.assign(static_cast<std::size_t>(Columns()) * static_cast<std::size_t>(Rows()), -1);
   screenOut_.reserve(kOutputChunk);
+  plain_.SetAsciiOnly(setup_.asciiOnly);
+  plainError_.SetAsciiOnly(setup_.asciiOnly);
   SetRedirection(setup_.outputRedirected, setup_.terminal);
   if (!setup_.takeOverTerminal || g_console != nullptr) return;
   g_console = this;
@@ -333,12 +335,12 @@ void PosixConsole::Restore() {
     if (shapeSent_) Emit(setup_.cursorStyleReset);
     if (cursorHidden_) Emit(setup_.showCursor);
   }
-  if (stdoutCr_) stdoutOut_ += '\r';
-  stdoutCr_ = false;
+  plain_.Finish(stdoutOut_);
   FlushScreenBuffer();
   FlushStdoutBuffer();
-  if (stderrCr_) WriteAll(setup_.stderrFd, "\r", 1);
-  stderrCr_ = false;
+  std::string errorTail;
+  plainError_.Finish(errorTail);
+  if (!errorTail.empty()) WriteAll(setup_.stderrFd, errorTail.data(), errorTail.size());
   if (g_console == this) {
     if (g_guard.haveModes) tcsetattr(setup_.keyFd, TCSANOW, &g_guard.original);
     g_guard.active = 0;
@@ -389,74 +391,16 @@ void PosixConsole::Send(int fd, const std::string& bytes) {
   if (writeError_ == 0) writeError_ = WriteErrorCode(error);
 }
 
-namespace {
-
-// How many bytes at the start of `text` are printable ASCII (32 to 126),
-// looked at 8 at a time.
-std::size_t PrintableRun(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  std::size_t n = 0;
-  for (; n + 8 <= text.size(); n += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + n, sizeof w);
-    // Some byte below 32, or some byte of 127 or more: looked at one by one.
-    if (((w - 32 * kOnes) & ~w & kHigh) != 0 || ((w | (w + kOnes)) & kHigh) != 0) break;
-  }
-  while (n < text.size() && static_cast<std::uint8_t>(text[n]) >= 32 && static_cast<std::uint8_t>(text[n]) < 127)
-    ++n;
-  return n;
-}
-
-}  // namespace
-
-// Plain text: glyphs, a 13 10 pair as one line feed, 7 and 8 as they are.
-// A 13 is held back (`heldCr`) until the next byte shows whether it ends a
-// line.
-void PosixConsole::Plain(std::string_view bytes, std::string& out, bool& heldCr) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    auto b = static_cast<std::uint8_t>(c);
-    if (b >= 32 && b < 127 && !heldCr) {
-      // A run of printable ASCII is its own glyphs: copied as it stands.
-      const std::size_t end = i + 1 + PrintableRun(bytes.substr(i + 1));
-      out.append(bytes.data() + i, end - i);
-      i = end - 1;
-      continue;
-    }
-    if (b == 13) {
-      if (heldCr) out += '\r';
-      heldCr = true;
-      continue;
-    }
-    if (b == 10) {
-      heldCr = false;
-      out += '\n';
-      continue;
-    }
-    if (heldCr) {
-      out += '\r';
-      heldCr = false;
-    }
-    if (b == 7 || b == 8)
-      out += c;
-    else
-      out += Glyph(b);
-  }
-}
-
+// Plain text to standard output (plain_text.h).
 void PosixConsole::PlainToStdout(std::string_view bytes) {
-  Plain(bytes, stdoutOut_, stdoutCr_);
+  plain_.Append(bytes, stdoutOut_);
   if (stdoutOut_.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 
 // Host text in plain output: its UTF-8 as it stands (the console already
 // made its controls '?'), after a 13 held back.
 void PosixConsole::PlainHost(std::string_view text, std::string& out) {
-  if (stdoutCr_) {
-    out += '\r';
-    stdoutCr_ = false;
-  }
-  out += text;
+  plain_.AppendHost(text, out);
   if (out.size() >= kOutputChunk) FlushStdoutBuffer();
 }
 
@@ -481,7 +425,7 @@ void PosixConsole::ShowStandardOutput(std::string_view bytes) { PlainToStdout(by
 void PosixConsole::ShowStandardError(std::string_view bytes) {
   FlushStdoutBuffer();
   std::string out;
-  Plain(bytes, out, stderrCr_);
+  plainError_.Append(bytes, out);
   if (!out.empty()) WriteAll(setup_.stderrFd, out.data(), out.size());
 }
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/keydecode.h"
+#include "platform/plain_text.h"
 #include "platform/screen_console.h"
 #include "platform/sgr.h"
 
@@ -123,7 +124,6 @@ class PosixConsole : public ScreenConsole {
   void UseAttribute(std::uint8_t attr);
   void PlainHost(std::string_view text, std::string& out);
   std::string_view Glyph(std::uint8_t ch) const;
-  void Plain(std::string_view bytes, std::string& out, bool& heldCr);
   void PlainToStdout(std::string_view bytes);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();
@@ -135,7 +135,7 @@ class PosixConsole : public ScreenConsole {
 
   PosixConsoleSetup setup_;
   std::string screenOut_, stdoutOut_;
-  bool stdoutCr_ = false, stderrCr_ = false;  // a 13 held back in plain text
+  PlainText plain_, plainError_;  // standard output's and standard error's plain text
   // Where the terminal's cursor stands, in screen positions; termX_ past
   // the last column while the terminal holds a deferred wrap.
   int termX_ = 1, termY_ = 1;

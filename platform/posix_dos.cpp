@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/dospath.h"
 #include "platform/posix_drives.h"
@@ -75,49 +74,11 @@ struct PosixDos::Impl {
   // Next entry of a search; the key is '+' (a folder with "." and "..") or
   // '-' (a drive's root) and the host folder.
   int Scan(FindData& fd) {
-    if (fd.searchDir.size() < 2) return Fail(doserr::NoMoreFiles);
-    bool links = fd.searchDir[0] == '+';
     PosixFolder* f = nullptr;
-    if (folders.Table(std::string_view(fd.searchDir).substr(1), f)) return Fail(doserr::NoMoreFiles);
-    constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
-    const std::uint32_t first = links ? 2 : 0;
-    const bool allWild = std::memcmp(fd.fcb.data(), "???????????", fd.fcb.size()) == 0;
-    auto& entries = f->Entries();
-    for (;;) {
-      std::uint32_t i = fd.nextIndex;
-      if (i >= first && i - first >= entries.size()) return Fail(doserr::NoMoreFiles);
-      ++fd.nextIndex;
-      std::uint8_t a;
-      std::uint32_t time;
-      std::int64_t size;
-      std::string_view name, host;
-      bool link = false;
-      if (i < first) {
-        a = attr::Directory;
-        time = i == 0 ? f->OwnTime() : f->ParentTime();
-        size = 0;
-        name = host = i == 0 ? "." : "..";
-      } else {
-        NameEntry& e = entries[i - first];
-        if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
-        if (!f->Ready(e)) continue;
-        a = e.attr;
-        time = e.time;
-        size = e.size;
-        name = e.dos.view();
-        host = f->Host(e);
-        link = e.link;
-      }
-      if (a & special & ~fd.searchMask) continue;
-      if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
-      fd.attr = a;
-      fd.time = time;
-      fd.size = size;
-      fd.name = name;
-      fd.hostName.assign(host);
-      fd.link = link;
-      return 0;
-    }
+    if (fd.searchDir.size() < 2 || folders.Table(std::string_view(fd.searchDir).substr(1), f))
+      return Fail(doserr::NoMoreFiles);
+    if (int err = f->Next(fd, fd.searchDir[0] == '+')) return Fail(err);
+    return 0;
   }
 
   void Setup(std::string_view text, const std::string& hostCwd) {
@@ -321,16 +282,20 @@ int PosixDos::Rename(std::string_view oldPath, std::string_view newPath) {
   if (!newPath.empty() && newPath[0] == '/') {
     to.assign(newPath);
   } else {
+    // The target's drive first, then the target itself.
     PosixPathWalk::Target t;
     int err = impl_->walk.Locate(newPath, t);
+    if (err == doserr::InvalidDrive || err == doserr::DriveNotReady) return impl_->Fail(err);
+    if (fromDrive && fromDrive != t.drive) return impl_->Fail(doserr::NotSameDevice);
     if (err == 0) return impl_->Fail(doserr::AccessDenied);  // never replaces
     if (err != doserr::FileNotFound) return impl_->Fail(err);
-    if (fromDrive && fromDrive != t.drive) return impl_->Fail(doserr::NotSameDevice);
     if (dospath::HasWildcard(t.lastName) || t.lastName == "." || t.lastName == "..") {
       return impl_->Fail(doserr::AccessDenied);
     }
     to = posixpath::Join(t.parentHost, LowerAscii(t.lastName));
   }
+  if (to.size() > from.size() && to.compare(0, from.size(), from) == 0 && to[from.size()] == '/')
+    return impl_->Fail(doserr::AccessDenied);  // a folder cannot move into itself
   int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without no-replace renames: look first.

@@ -168,8 +168,8 @@ int PosixFolder::Read(const std::string& hostPath) {
     Add(name, e);
   }
   struct stat st;
-  if (fstat(fd, &st) == 0) ownTime_ = DosTimeOf(st.st_mtime);
-  if (fstatat(fd, "..", &st, 0) == 0) parentTime_ = DosTimeOf(st.st_mtime);
+  if (fstat(fd, &st) == 0) ownTime = DosTimeOf(st.st_mtime);
+  if (fstatat(fd, "..", &st, 0) == 0) parentTime = DosTimeOf(st.st_mtime);
   closedir(d);
   Seal();
   return 0;

@@ -68,15 +68,11 @@ class PosixFolder : public NameTable {
   /// The folder, open while the table is kept (-1 when it could not be
   /// kept open): its entries can be opened relative to it.
   int Fd() const { return fd_; }
-  std::uint32_t OwnTime() const { return ownTime_; }
-  std::uint32_t ParentTime() const { return parentTime_; }
 
  private:
   std::string path_;
   int fd_ = -1;  // the folder, open while it is kept: entries are looked at through it
   LocalTimes& times_;  // the run's, shared by every folder
-  std::uint32_t ownTime_ = 0;
-  std::uint32_t parentTime_ = 0;
 };
 
 /// The folders read so far, by host path.

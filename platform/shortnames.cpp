@@ -184,11 +184,22 @@ void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosN
   if (count == 0) return;
   TakenNames taken(count, dosName);
 
-  // Valid names first, the first in byte order keeping a name.
-  // A name that needs '_' for a character of its own is not kept.
+  // Names the file system keeps first, then valid names, the first in
+  // byte order keeping a name. A name that needs '_' for a character of its
+  // own is not kept.
+  std::vector<bool> given(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    DosName& out = dosName(i);
+    if (out.empty()) continue;
+    if (taken.Claim(i, out.view()))
+      given[i] = true;
+    else
+      out.clear();
+  }
   std::size_t aliases = 0;
   std::string buffer;
   for (std::size_t i = 0; i < count; ++i) {
+    if (given[i]) continue;
     DosName& out = dosName(i);
     out.clear();
     bool lossless;

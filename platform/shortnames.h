@@ -33,9 +33,10 @@ using HostNameAt = std::function<std::string_view(std::size_t)>;
 using DosNameAt = std::function<DosName&(std::size_t)>;
 
 /// DOS names for the `count` host names of one folder. The host names must
-/// be in byte order (std::sort order) and hold no duplicates; valid names
-/// are claimed first, then aliases are made in that order with the lowest
-/// free tail. Deterministic. Works in a few flat tables whatever the count:
+/// be in byte order (std::sort order) and hold no duplicates. A DOS name
+/// already in place (one the host's file system keeps, upper case) is kept
+/// when no entry before it holds it; then valid names are claimed, then
+/// aliases are made in that order with the lowest free tail. Deterministic. Works in a few flat tables whatever the count:
 /// no allocation per name.
 void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosName);
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/posix_signals.h"
+#include "platform/held_termination.h"
 
 namespace {
 

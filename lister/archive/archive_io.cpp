@@ -36,17 +36,15 @@ std::size_t ArchiveFile::ReadAt(std::int64_t position, void* buffer, std::size_t
 }
 
 std::uint32_t UnixToDosTime(std::int64_t seconds) {
-  // Far outside the DOS range the clamp decides; localtime_r is never
-  // asked for a year it cannot hold.
+  // Far outside the DOS range the clamp decides; the local-time routine is
+  // never asked for a year it cannot hold.
   constexpr std::int64_t kEarliest = 315532800 - 86400 * 2;  // 1979-12-30
   constexpr std::int64_t kLatest = 4354819200 + 86400 * 2;   // 2108-01-03
   if (seconds < kEarliest) return PackDosTime(1980, 1, 1, 0, 0, 0);
   if (seconds > kLatest) return PackDosTime(2107, 12, 31, 23, 59, 58);
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return 0;
-  return PackDosTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min, local.tm_sec);
+  int year, month, day, hour, minute, second;
+  if (!LocalTimeOf(seconds, year, month, day, hour, minute, second)) return 0;
+  return PackDosTime(year, month, day, hour, minute, second);
 }
 
 }  // namespace archive_io

@@ -79,8 +79,13 @@ inline std::uint32_t FixtureTime() { return PackDosTime(2021, 3, 4, 5, 6, 8); }
 /// Archives made on UNIX hold Unix times, shown in local time: the tests
 /// run in UTC so that they show the time the fixture files were given.
 inline void UseUtc() {
+#ifdef _WIN32
+  _putenv_s("TZ", "UTC");
+  _tzset();
+#else
   setenv("TZ", "UTC", 1);
   tzset();
+#endif
 }
 
 /// CRC-32 (the polynomial of ZIP and ARJ) of a text, to check the CRC a

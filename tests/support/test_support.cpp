@@ -1,10 +1,12 @@
 #include "support/test_support.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +16,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace testsupport {
 
@@ -58,6 +62,8 @@ std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
+#ifndef _WIN32
+// Processes are started only by the tests of a POSIX build.
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
@@ -161,5 +167,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   return result;
 }
+
+#endif
 
 }  // namespace testsupport

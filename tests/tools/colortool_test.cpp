@@ -713,6 +713,20 @@ TEST(HuesmithRun, EditsTheListerInItsOwnFolderByDefault) {
   EXPECT_EQ(r.dos.FileData("C:\\TOOLS\\PELM"), WithBlock(file, 700, expected));
 }
 
+TEST(HuesmithRun, TakesTheListerWithItsExtensionWhereOnlyThatIsThere) {
+  const std::string file = ListerFile(TestBlock(), 700);
+  ColorBlock expected = TestBlock();
+  expected.entries[0].color = 13;
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both);
+    Session r;
+    r.dos.AddFile("C:\\TOOLS\\", "PELM.EXE", file);
+    if (both) r.dos.AddFile("C:\\TOOLS\\", "PELM", file);
+    EXPECT_EQ(r.Go({}, kF2 + kF10 + kEsc), 0);
+    EXPECT_EQ(r.dos.FileData("C:\\TOOLS\\PELM.EXE"), both ? file : WithBlock(file, 700, expected));
+  }
+}
+
 TEST(HuesmithRun, NamesInMessagesAreUpperCase) {
   Session r;
   EXPECT_EQ(r.Go({}), 1);
