@@ -70,6 +70,10 @@ WindowsConsoleSetup DetectWindowsConsole() {
 WindowsConsole::WindowsConsole(WindowsConsoleSetup setup)
     : ScreenConsole(setup.columns, setup.rows), setup_(setup) {
   MoveCursor(setup_.cursorX, setup_.cursorY);
+  // Standard output that is a file or a pipe gets the listing as plain
+  // text; questions then go to the console when there is one.
+  SetRedirection(setup_.output != nullptr && setup_.output != INVALID_HANDLE_VALUE && !IsConsole(setup_.output),
+                 OnConsole());
   if (OnConsole()) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(setup_.screen, &info)) originalAttr_ = info.wAttributes;
@@ -341,9 +345,21 @@ void WindowsConsole::Flush() {
   if (writeError_ != 0) throw ProgramExit{writeError_};
 }
 
-void WindowsConsole::WriteNotice(std::string_view line) {
-  // What the screen has so far goes first, so that the notice stands below
-  // it; a notice that cannot be written is not worth ending the run for.
+void WindowsConsole::WriteNotice(std::string_view line) { WriteStandardError(std::string(line) + "\n"); }
+
+// Error lines and questions of a run whose output is redirected: their plain
+// text on standard error.
+void WindowsConsole::ShowStandardError(std::string_view bytes) {
+  std::string text;
+  plainError_.Append(bytes, text);
+  WriteStandardError(text);
+}
+
+// UTF-8 text to standard error, after what the screen and standard output
+// have so far, so that the streams joined read in the order a screen would
+// show them. Text that cannot be written is not worth ending the run for.
+void WindowsConsole::WriteStandardError(std::string_view utf8) {
+  if (utf8.empty()) return;
   if (OnConsole()) {
     FlushRun();
     if (!UsingStandardOutput()) PlaceCursor();
@@ -352,11 +368,15 @@ void WindowsConsole::WriteNotice(std::string_view line) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD n;
   if (IsConsole(err)) {
-    const std::wstring w = WidenUtf8(std::string(line) + "\r\n");
+    std::string lines;
+    for (char c : utf8) {
+      if (c == '\n') lines += '\r';
+      lines += c;
+    }
+    const std::wstring w = WidenUtf8(lines);
     WriteConsoleW(err, w.data(), static_cast<DWORD>(w.size()), &n, nullptr);
   } else if (err != nullptr && err != INVALID_HANDLE_VALUE) {
-    const std::string text = std::string(line) + "\n";
-    WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+    WriteFile(err, utf8.data(), static_cast<DWORD>(utf8.size()), &n, nullptr);
   }
 }
 

@@ -68,6 +68,7 @@ class WindowsConsole : public ScreenConsole {
   void DropTypeAhead() override;
   void CheckBreak() override;
   void ShowStandardOutput(std::string_view bytes) override;
+  void ShowStandardError(std::string_view bytes) override;
   void ShowHostStandardOutput(std::string_view text, std::string_view cells) override;
   void ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) override;
   void ShowChar(int column, int row, std::uint8_t ch, std::uint8_t attr) override;
@@ -92,6 +93,7 @@ class WindowsConsole : public ScreenConsole {
   void PlaceCursor();
   void Plain(std::string_view bytes);
   void FlushStdout();
+  void WriteStandardError(std::string_view utf8);
   std::optional<Key> ReadConsoleKey(bool wait);
 
   WindowsConsoleSetup setup_;
@@ -103,7 +105,7 @@ class WindowsConsole : public ScreenConsole {
   std::vector<Cell> run_;
   int runRow_ = 0, runColumn_ = 0;
   void* fullScreen_ = nullptr;  // the screen buffer of full-screen use
-  PlainText plain_;
+  PlainText plain_, plainError_;  // standard output's and standard error's plain text
   std::string stdoutOut_;
   std::vector<Key> pending_;  // keys read but not yet handed out
   unsigned short originalAttr_ = 7;

@@ -76,17 +76,20 @@ inline std::string DosName(const std::string& relative) {
 /// The dates every fixture member carries: 2021-03-04 05:06:08.
 inline std::uint32_t FixtureTime() { return PackDosTime(2021, 3, 4, 5, 6, 8); }
 
-/// Archives made on UNIX hold Unix times, shown in local time: the tests
-/// run in UTC so that they show the time the fixture files were given.
-inline void UseUtc() {
+/// Local time from now on is that of the zone given as TZ would give it.
+inline void UseZone(const char* zone) {
 #ifdef _WIN32
-  _putenv_s("TZ", "UTC");
+  _putenv_s("TZ", zone);
   _tzset();
 #else
-  setenv("TZ", "UTC", 1);
+  setenv("TZ", zone, 1);
   tzset();
 #endif
 }
+
+/// Archives made on UNIX hold Unix times, shown in local time: the tests
+/// run in UTC so that they show the time the fixture files were given.
+inline void UseUtc() { UseZone("UTC"); }
 
 /// CRC-32 (the polynomial of ZIP and ARJ) of a text, to check the CRC a
 /// reader takes from a header against the member's known contents.

@@ -203,8 +203,7 @@ TEST(ZipToday, TimesFromExtraFieldsInLocalTime) {
   };
   for (const char* zone : {"UTC", "CET-1"}) {
     Bench b;
-    setenv("TZ", zone, 1);
-    tzset();
+    UseZone(zone);
     const std::vector<Member> members = b.Members("formats/times.zip");
     UseUtc();
     ASSERT_EQ(members.size(), std::size(cases));
