@@ -67,9 +67,13 @@ for name in "${targets[@]}"; do
   # name of 3 GB) before it finds the data too short, and gives up then;
   # the memory is never touched. Such reservations are let through; the
   # resident-memory limit still catches memory actually used.
+  # Under the address sanitizer such a reservation costs seconds to map and
+  # give back (a 283-byte input took 12 s, all of it in libarchive's
+  # allocation and free), so these two targets get a longer limit per input.
   extra=()
-  case "$name" in fuzz_libarchive|fuzz_archive_pass) extra=(-malloc_limit_mb=65536) ;; esac
-  if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 "${extra[@]}" \
+  limit=1
+  case "$name" in fuzz_libarchive|fuzz_archive_pass) extra=(-malloc_limit_mb=65536); limit=30 ;; esac
+  if ! "$exe" "$corpus/$name" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 "${extra[@]}" \
       -artifact_prefix="build/fuzz/artifacts/$name/" -print_final_stats=1 \
       2>"build/fuzz/$name.log"; then
     echo "FAILED: $name (see build/fuzz/$name.log)"
