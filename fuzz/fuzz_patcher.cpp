@@ -3,6 +3,7 @@
 // only) and the file's attributes. Whatever the contents: the length stays,
 // at most one byte changes and only where the first occurrence of the
 // pattern has its third byte, and the attributes come back.
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -26,6 +27,26 @@ bool SameOutside(const std::string& a, const std::string& b, std::size_t from, s
   return std::memcmp(a.data(), b.data(), from) == 0 &&
          std::memcmp(a.data() + to, b.data() + to, a.size() - to) == 0;
 }
+
+/// Blocks the fuzzing engine's own timer signal for its lifetime. The
+/// engine checks for slow inputs on SIGALRM; the patcher counts a pending
+/// SIGALRM as the user asking to end the program and stops its search,
+/// which would read here as a missed pattern.
+class EngineTimerHeld {
+ public:
+  EngineTimerHeld() {
+    sigset_t timer;
+    sigemptyset(&timer);
+    sigaddset(&timer, SIGALRM);
+    sigprocmask(SIG_BLOCK, &timer, &previous_);
+  }
+  ~EngineTimerHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EngineTimerHeld(const EngineTimerHeld&) = delete;
+  EngineTimerHeld& operator=(const EngineTimerHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 
 }  // namespace
 
@@ -51,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool result = false;
   try {
+    const EngineTimerHeld timerHeld;
     result = PatchCommandFile(t, kPath, find, searchOnly ? nullptr : &replace);
   } catch (const ProgramExit&) {
     __builtin_trap();  // an ordinary file, whatever its attributes, is patched
