@@ -91,38 +91,6 @@ constexpr std::array<HighGlyph, 128> MakeHighGlyphs() {
 
 constexpr std::array<HighGlyph, 128> kHighGlyphs = MakeHighGlyphs();
 
-// The letters of 80h-FFh that have their capital in the code page.
-constexpr std::array<std::array<std::uint8_t, 2>, 8> kCasePairs = {{
-    {0x82, 0x90},  // é É
-    {0x84, 0x8E},  // ä Ä
-    {0x94, 0x99},  // ö Ö
-    {0x81, 0x9A},  // ü Ü
-    {0x86, 0x8F},  // å Å
-    {0x91, 0x92},  // æ Æ
-    {0x87, 0x80},  // ç Ç
-    {0xA4, 0xA5},  // ñ Ñ
-}};
-
-constexpr std::array<std::uint8_t, 256> MakeCaseTable(bool upper) {
-  std::array<std::uint8_t, 256> t{};
-  for (std::size_t i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
-  for (std::size_t c = 'a'; c <= 'z'; ++c) {
-    if (upper)
-      t[c] = static_cast<std::uint8_t>(c - 32);
-    else
-      t[c - 32] = static_cast<std::uint8_t>(c);
-  }
-  for (const auto& pair : kCasePairs) {
-    if (upper)
-      t[pair[0]] = pair[1];
-    else
-      t[pair[1]] = pair[0];
-  }
-  return t;
-}
-
-constexpr std::array<std::uint8_t, 256> kUpper = MakeCaseTable(true);
-constexpr std::array<std::uint8_t, 256> kLower = MakeCaseTable(false);
 // ASCII stand-ins for the glyphs outside ASCII, 16 a line: for the control
 // bytes 00-1F, then for 80-FF. Letters lose their accents, frames become
 // '+', '-', '|' and '=', shades and blocks '#', the rest the nearest sign or
@@ -237,10 +205,6 @@ char32_t NextUtf8(std::string_view text, std::size_t& at) {
   return cp;
 }
 
-char Cp437Upper(char c) { return static_cast<char>(kUpper[static_cast<std::uint8_t>(c)]); }
-
-char Cp437Lower(char c) { return static_cast<char>(kLower[static_cast<std::uint8_t>(c)]); }
-
 std::string Utf8ToCp437(std::string_view utf8, bool upper, bool* lossless) {
   std::string out;
   out.reserve(utf8.size());
@@ -257,7 +221,7 @@ std::string Utf8ToCp437(std::string_view utf8, bool upper, bool* lossless) {
         whole = false;
       }
     }
-    out += upper ? static_cast<char>(kUpper[b]) : static_cast<char>(b);
+    out += upper ? Cp437Upper(static_cast<char>(b)) : static_cast<char>(b);
   }
   if (lossless) *lossless = whole;
   return out;

@@ -4,6 +4,7 @@
 // these glyphs in UTF-8, so no byte of data can act on the terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,9 +35,9 @@ char32_t NextUtf8(std::string_view text, std::size_t& at);
 
 /// Upper case in code page 437: a-z and the small letters whose capital the
 /// code page holds (é ä ö ü å æ ç ñ); every other byte is kept.
-char Cp437Upper(char c);
+constexpr char Cp437Upper(char c);
 /// Lower case in code page 437: A-Z and the capitals É Ä Ö Ü Å Æ Ç Ñ.
-char Cp437Lower(char c);
+constexpr char Cp437Lower(char c);
 
 /// UTF-8 text (host names, command-line words) in code page 437, one byte
 /// per character: ASCII as it is; a character that the code page shows at
@@ -45,3 +46,45 @@ char Cp437Lower(char c);
 /// the code page has one (a-z, and é to É; ï and à stay). `lossless`, when
 /// given, tells whether no '_' stands for something else.
 std::string Utf8ToCp437(std::string_view utf8, bool upper, bool* lossless = nullptr);
+
+// Case is looked up in two tables, inline: names are upper-cased a byte at
+// a time in loops over whole folders.
+namespace cp437_case {
+
+// The letters of 80h-FFh that have their capital in the code page.
+inline constexpr std::array<std::array<std::uint8_t, 2>, 8> kCasePairs = {{
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x94, 0x99},  // ö Ö
+    {0x81, 0x9A},  // ü Ü
+    {0x86, 0x8F},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x87, 0x80},  // ç Ç
+    {0xA4, 0xA5},  // ñ Ñ
+}};
+
+constexpr std::array<std::uint8_t, 256> MakeCaseTable(bool upper) {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t c = 'a'; c <= 'z'; ++c) {
+    if (upper)
+      t[c] = static_cast<std::uint8_t>(c - 32);
+    else
+      t[c - 32] = static_cast<std::uint8_t>(c);
+  }
+  for (const auto& pair : kCasePairs) {
+    if (upper)
+      t[pair[0]] = pair[1];
+    else
+      t[pair[1]] = pair[0];
+  }
+  return t;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kUpper = MakeCaseTable(true);
+inline constexpr std::array<std::uint8_t, 256> kLower = MakeCaseTable(false);
+
+}  // namespace cp437_case
+
+constexpr char Cp437Upper(char c) { return static_cast<char>(cp437_case::kUpper[static_cast<std::uint8_t>(c)]); }
+constexpr char Cp437Lower(char c) { return static_cast<char>(cp437_case::kLower[static_cast<std::uint8_t>(c)]); }

@@ -2,13 +2,15 @@
 //
 // A folder may hold thousands of entries, so the names taken and the next
 // tail of each basis live in two open-addressing tables of small fixed
-// slots; a name is copied nowhere but into its own DOS name.
+// slots; a name is copied nowhere but into its own DOS name. Most host
+// names are ASCII: they are read byte by byte through tables, and only a
+// name with bytes beyond ASCII goes through the code page conversion.
 #include "platform/shortnames.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -28,20 +30,45 @@ constexpr std::array<bool, 256> kValidChars = [] {
   return t;
 }();
 
-// A host name in code page 437, upper case: an ASCII name as it stands (the
-// callers upper-case it as they read it), any other through the conversion
-// into `buffer`. `lossless` tells whether every character kept its form.
-std::string_view InCodePage(std::string_view hostName, std::string& buffer, bool& lossless) {
-  lossless = true;
-  for (char c : hostName)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      buffer = Utf8ToCp437(hostName, true, &lossless);
-      return buffer;
-    }
-  return hostName;
-}
+// A code page byte as it goes into a basis name: its capital, or '_' when
+// that may not stand in a DOS name.
+constexpr std::array<char, 256> kBasisChars = [] {
+  std::array<char, 256> t{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const auto u = static_cast<unsigned char>(Cp437Upper(static_cast<char>(c)));
+    t[c] = kValidChars[u] ? static_cast<char>(u) : '_';
+  }
+  return t;
+}();
 
-bool ValidChar(char c) { return kValidChars[static_cast<unsigned char>(c)]; }
+// An ASCII byte of a host name as it stands in a valid 8.3 name: its
+// capital; kInvalid when it may not stand there, kDot for the dot, and
+// kBeyondAscii for a byte from 80h on, which needs the conversion (every
+// character that may stand in a name is above these three).
+constexpr unsigned char kInvalid = 0, kBeyondAscii = 1, kDot = 2;
+constexpr std::array<unsigned char, 256> kNameChars = [] {
+  std::array<unsigned char, 256> t{};
+  for (std::size_t c = 0; c < 0x80; ++c) {
+    const auto u = static_cast<unsigned char>(Cp437Upper(static_cast<char>(c)));
+    t[c] = kValidChars[u] ? u : kInvalid;
+  }
+  t['.'] = kDot;
+  for (std::size_t c = 0x80; c < 0x100; ++c) t[c] = kBeyondAscii;
+  return t;
+}();
+
+// No byte from 80h on: eight bytes at a time.
+bool IsAscii(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080u) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
 
 // 1-8 valid characters, optionally a dot and 1-3 more.
 bool Valid83(std::string_view name) {
@@ -49,51 +76,46 @@ bool Valid83(std::string_view name) {
   const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
   if (base == 0 || base > 8) return false;
   for (std::size_t i = 0; i < base; ++i)
-    if (!ValidChar(name[i])) return false;
+    if (!kValidChars[static_cast<unsigned char>(name[i])]) return false;
   if (dot == std::string_view::npos) return true;
   const std::size_t ext = name.size() - dot - 1;
   if (ext == 0 || ext > 3) return false;
   for (std::size_t i = dot + 1; i < name.size(); ++i)
-    if (!ValidChar(name[i])) return false;
+    if (!kValidChars[static_cast<unsigned char>(name[i])]) return false;
   return true;
 }
 
-// The basis name in fixed fields; see BasisName. Blanks go wherever they
+// A basis name: its primary part and extension, each in a field of 8
+// bytes, zero past its end.
+struct BasisParts {
+  std::array<char, 8> primary{};
+  std::array<char, 8> extension{};
+  std::size_t primarySize = 0;
+  std::size_t extensionSize = 0;
+};
+
+// The basis name of a host name; see BasisName. Blanks go wherever they
 // are, so the body starts at the first character that is neither a blank
 // nor a dot; the primary part runs from there to the next dot, the
 // extension from the last dot of the body.
-void Basis(std::string_view host, ShortString<8>& primary, ShortString<3>& extension) {
-  primary.clear();
-  extension.clear();
-  std::string buffer;
-  bool lossless;
-  const std::string_view hostName = InCodePage(host, buffer, lossless);
-  const std::size_t start = hostName.find_first_not_of(" .");
-  if (start == std::string_view::npos) return;
-  auto take = [](char c) {
-    const char u = Cp437Upper(c);
-    return ValidChar(u) ? u : '_';
-  };
-  for (std::size_t i = start; i < hostName.size() && hostName[i] != '.' && primary.size() < 8; ++i)
-    if (hostName[i] != ' ') primary += take(hostName[i]);
-  const std::size_t lastDot = hostName.rfind('.');
-  if (lastDot == std::string_view::npos || lastDot < start) return;
-  for (std::size_t i = lastDot + 1; i < hostName.size() && extension.size() < 3; ++i)
-    if (hostName[i] != ' ') extension += take(hostName[i]);
-}
-
-// Names here are at most 12 bytes: read as two words and mixed.
-std::uint32_t Hash(std::string_view s) {
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, s.data(), s.size() < sizeof bytes ? s.size() : sizeof bytes);
-  std::uint64_t a, b;
-  std::memcpy(&a, bytes, 8);
-  std::memcpy(&b, bytes + 8, 8);
-  std::uint64_t h = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ s.size();
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9u;
-  h ^= h >> 32;
-  return static_cast<std::uint32_t>(h);
+void Basis(std::string_view host, BasisParts& basis) {
+  basis = {};
+  std::string converted;
+  const std::string_view name = IsAscii(host) ? host : std::string_view(converted = Utf8ToCp437(host, true));
+  const std::size_t size = name.size();
+  std::size_t start = 0;
+  while (start < size && (name[start] == ' ' || name[start] == '.')) ++start;
+  if (start == size) return;
+  for (std::size_t i = start; i < size && basis.primarySize < 8; ++i) {
+    const char c = name[i];
+    if (c == '.') break;
+    if (c != ' ') basis.primary[basis.primarySize++] = kBasisChars[static_cast<unsigned char>(c)];
+  }
+  std::size_t lastDot = size;
+  while (lastDot > start && name[lastDot - 1] != '.') --lastDot;
+  if (lastDot == start) return;  // no dot in the body
+  for (std::size_t i = lastDot; i < size && basis.extensionSize < 3; ++i)
+    if (name[i] != ' ') basis.extension[basis.extensionSize++] = kBasisChars[static_cast<unsigned char>(name[i])];
 }
 
 // Slots for `count` keys, filled to at most two thirds.
@@ -103,26 +125,27 @@ std::size_t TableSize(std::size_t count) {
   return n;
 }
 
-// The DOS names given out so far, as entry numbers + 1 (0: a free slot).
-class TakenNames {
+// A DOS name built a piece at a time, each piece copied as a whole field
+// of fixed width (zero past its end); what goes past 12 bytes is cut off,
+// as a DosName cuts it.
+class NameBuilder {
  public:
-  TakenNames(std::size_t count, const DosNameAt& dosName) : slots_(TableSize(count)), dosName_(dosName) {}
-
-  // Records entry i's name unless another entry holds it; true when recorded.
-  bool Claim(std::size_t i, std::string_view name) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = Hash(name) & mask;; s = (s + 1) & mask) {
-      if (slots_[s] == 0) {
-        slots_[s] = static_cast<std::uint32_t>(i + 1);
-        return true;
-      }
-      if (dosName_(slots_[s] - 1).view() == name) return false;
-    }
+  template <std::size_t Width>
+  void Add(const std::array<char, Width>& field, std::size_t size) {
+    static_assert(Width <= 16);
+    std::memcpy(bytes_.data() + size_, field.data(), Width);
+    size_ = std::min<std::size_t>(size_ + size, 12);
   }
+  void Add(char c) {
+    bytes_[size_] = c;
+    size_ = std::min<std::size_t>(size_ + 1, 12);
+  }
+  detail::Key Key() const { return detail::KeyOfBytes(bytes_.data(), size_); }
+  DosName Name() const { return DosName(std::string_view(bytes_.data(), size_)); }
 
  private:
-  std::vector<std::uint32_t> slots_;
-  const DosNameAt& dosName_;
+  std::array<char, 12 + 16> bytes_{};
+  std::size_t size_ = 0;
 };
 
 // The next tail to try per basis ("PRIMARY.EXT"). Every smaller tail of the
@@ -134,7 +157,7 @@ class NextTails {
   NextTails() : slots_(16) {}
 
   // The number kept for the key; `first` (at least 1) for a new key.
-  std::uint32_t& For(const DosName& basis, std::uint32_t first = 1) {
+  std::uint32_t& For(const detail::Key& basis, std::uint32_t first = 1) {
     if (Slot* slot = Lookup(slots_, basis); slot->next != 0) return slot->next;
     if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
     Slot* slot = Lookup(slots_, basis);
@@ -146,14 +169,14 @@ class NextTails {
 
  private:
   struct Slot {
-    DosName key;
+    detail::Key key;
     std::uint32_t next = 0;  // 0: a free slot
   };
 
   // The slot that holds the basis, or the free slot where it would go.
-  static Slot* Lookup(std::vector<Slot>& slots, const DosName& basis) {
+  static Slot* Lookup(std::vector<Slot>& slots, const detail::Key& basis) {
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t s = Hash(basis.view()) & mask;; s = (s + 1) & mask) {
+    for (std::size_t s = detail::Hash(basis) & mask;; s = (s + 1) & mask) {
       Slot& slot = slots[s];
       if (slot.next == 0 || slot.key == basis) return &slot;
     }
@@ -172,99 +195,153 @@ class NextTails {
 
 }  // namespace
 
-void BasisName(std::string_view hostName, std::string& primary, std::string& extension) {
-  ShortString<8> p;
-  ShortString<3> e;
-  Basis(hostName, p, e);
-  primary.assign(p.view());
-  extension.assign(e.view());
+namespace detail {
+
+Key KeyOfBytes(const char* bytes, std::size_t n) {
+  Key key;
+  std::memcpy(&key.low, bytes, 8);
+  std::memcpy(&key.high, bytes + 8, 4);
+  // Only the name's own bytes count: what lies past its end may be left
+  // from a longer name.
+  const auto keep = [](std::size_t count) -> std::uint64_t {  // the first bytes in memory order
+    if (count >= 8) return ~std::uint64_t{0};
+    if constexpr (std::endian::native == std::endian::little)
+      return (std::uint64_t{1} << (8 * count)) - 1;
+    else
+      return ~(~std::uint64_t{0} >> (8 * count));
+  };
+  key.low &= keep(n);
+  if (n <= 8)
+    key.high = 0;
+  else if constexpr (std::endian::native == std::endian::little)
+    key.high &= static_cast<std::uint32_t>(keep(n - 8));
+  else
+    key.high &= static_cast<std::uint32_t>(keep(n - 8) >> 32);
+  key.size = static_cast<std::uint32_t>(n);
+  return key;
 }
 
-void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosName) {
-  if (count == 0) return;
-  TakenNames taken(count, dosName);
+Key KeyOf(const DosName& name) {
+  static_assert(DosName::capacity() == 12);
+  return KeyOfBytes(name.data(), name.size());
+}
 
-  // Names the file system keeps first, then valid names, the first in
-  // byte order keeping a name. A name that needs '_' for a character of its
-  // own is not kept.
-  std::vector<bool> given(count, false);
-  for (std::size_t i = 0; i < count; ++i) {
-    DosName& out = dosName(i);
-    if (out.empty()) continue;
-    if (taken.Claim(i, out.view()))
-      given[i] = true;
-    else
-      out.clear();
-  }
-  std::size_t aliases = 0;
-  std::string buffer;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (given[i]) continue;
-    DosName& out = dosName(i);
-    out.clear();
-    bool lossless;
-    const std::string_view host = InCodePage(hostName(i), buffer, lossless);
-    if (lossless && host.size() <= DosName::capacity()) {
-      DosName upper;
-      for (char c : host) upper += Cp437Upper(c);
-      if (Valid83(upper.view()) && taken.Claim(i, upper.view())) {
-        out = upper;
-        continue;
-      }
-    }
-    ++aliases;
-  }
-  if (aliases == 0) return;
+std::uint32_t Hash(const Key& key) {
+  std::uint64_t h = (key.low * 0x9E3779B97F4A7C15u) ^ (key.high * 0xC2B2AE3D27D4EB4Fu) ^ key.size;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
+}
 
-  // Two tables of lowest tails. Per basis: the next tail to try for it.
-  // Per alias stem and tail width (the primary part as cut for tails of
-  // that many digits, and the extension): every tail of that width below
-  // the number kept gives a name already taken, so a basis whose stem is
-  // shared with others (".hidden1" and ".hidden2" both make HIDDEN~n)
-  // skips what the others took. Either way the tail found is the lowest
-  // free one from the basis's own start.
+TakenNames::TakenNames(std::size_t count) : slots_(TableSize(count)) {}
+
+// Two tables of lowest tails. Per basis: the next tail to try for it. Per
+// alias stem and tail width (the primary part as cut for tails of that many
+// digits, and the extension): every tail of that width below the number
+// kept gives a name already taken, so a basis whose stem is shared with
+// others (".hidden1" and ".hidden2" both make HIDDEN~n) skips what the
+// others took. Either way the tail found is the lowest free one from the
+// basis's own start.
+struct Aliases::Tails {
   NextTails nextTail, stemNext;
-  for (std::size_t i = 0; i < count; ++i) {
-    DosName& out = dosName(i);
-    if (!out.empty()) continue;
-    ShortString<8> primary;
-    ShortString<3> extension;
-    Basis(hostName(i), primary, extension);
-    if (primary.empty()) primary = "_";
-    DosName basis(primary);
-    basis += '.';
-    basis += extension.view();
-    std::uint32_t& n = nextTail.For(basis);
-    for (;;) {
-      char tail[16] = {'~'};
-      const auto end = std::to_chars(tail + 1, tail + sizeof tail, n).ptr;
-      const std::string_view tailText(tail, static_cast<std::size_t>(end - tail));
-      const std::string_view stem = primary.view().substr(0, 8 - std::min<std::size_t>(tailText.size(), 7));
-      std::uint32_t widthStart = 1;  // the lowest tail of this many digits
-      for (std::size_t d = 2; d < tailText.size(); ++d) widthStart *= 10;
-      DosName stemKey;
-      stemKey += static_cast<char>('0' + tailText.size());
-      stemKey += stem;
-      stemKey += '.';
-      stemKey += extension.view();
-      std::uint32_t& below = stemNext.For(stemKey, widthStart);
-      if (n < below) {
-        n = below;  // (it may have more digits, and so another stem: looked at again)
-        continue;
-      }
-      DosName alias(stem);
-      alias += tailText;
-      if (!extension.empty()) {
-        alias += '.';
-        alias += extension.view();
-      }
-      out = alias;
-      const bool claimed = taken.Claim(i, alias.view());
-      if (n == below) below = n + 1;
-      ++n;
-      if (claimed) break;
-    }
+  BasisParts basis;
+  std::uint32_t* next = nullptr;  // the basis's slot in nextTail
+};
+
+Aliases::Aliases() : tails_(std::make_unique<Tails>()) {}
+Aliases::~Aliases() = default;
+
+void Aliases::Start(std::string_view hostName) {
+  Tails& t = *tails_;
+  Basis(hostName, t.basis);
+  if (t.basis.primarySize == 0) {
+    t.basis.primary[0] = '_';
+    t.basis.primarySize = 1;
   }
+  NameBuilder basis;
+  basis.Add(t.basis.primary, t.basis.primarySize);
+  basis.Add('.');
+  basis.Add(t.basis.extension, t.basis.extensionSize);
+  t.next = &t.nextTail.For(basis.Key());
+}
+
+DosName Aliases::Next() {
+  Tails& t = *tails_;
+  const BasisParts& b = t.basis;
+  std::uint32_t& n = *t.next;
+  for (;;) {
+    std::array<char, 16> tail{'~'};
+    const std::size_t tailSize = static_cast<std::size_t>(std::to_chars(tail.data() + 1, tail.data() + 12, n).ptr - tail.data());
+    const std::size_t stemSize = std::min<std::size_t>(b.primarySize, 8 - std::min<std::size_t>(tailSize, 7));
+    std::uint32_t widthStart = 1;  // the lowest tail of this many digits
+    for (std::size_t d = 2; d < tailSize; ++d) widthStart *= 10;
+    NameBuilder stemKey;
+    stemKey.Add(static_cast<char>('0' + tailSize));
+    stemKey.Add(b.primary, stemSize);
+    stemKey.Add('.');
+    stemKey.Add(b.extension, b.extensionSize);
+    std::uint32_t& below = t.stemNext.For(stemKey.Key(), widthStart);
+    if (n < below) {
+      n = below;  // (it may have more digits, and so another stem: looked at again)
+      continue;
+    }
+    NameBuilder alias;
+    alias.Add(b.primary, stemSize);
+    alias.Add(tail, tailSize);
+    if (b.extensionSize != 0) {
+      alias.Add('.');
+      alias.Add(b.extension, b.extensionSize);
+    }
+    // Whether or not the alias is free, it is taken after this.
+    if (n == below) below = n + 1;
+    ++n;
+    return alias.Name();
+  }
+}
+
+}  // namespace detail
+
+bool AsValidName(std::string_view hostName, DosName& name) {
+  const std::size_t size = hostName.size();
+  if (size <= DosName::capacity()) {
+    // ASCII: upper case through the table, checked as it goes. Up to the
+    // first byte beyond ASCII, positions in the name are positions in what
+    // it converts to, so a fault found before one stands.
+    char text[DosName::capacity()];
+    std::size_t dot = size;
+    std::size_t i = 0;
+    for (; i < size; ++i) {
+      unsigned char c = kNameChars[static_cast<unsigned char>(hostName[i])];
+      if (c <= kDot) {
+        if (c == kBeyondAscii) break;
+        if (c == kInvalid || dot != size || i == 0 || i > 8) return false;
+        dot = i;
+        c = '.';
+      }
+      text[i] = static_cast<char>(c);
+    }
+    if (i == size) {
+      const bool fits = dot == size ? size >= 1 && size <= 8 : size - dot - 1 >= 1 && size - dot - 1 <= 3;
+      if (!fits) return false;
+      name.assign(std::string_view(text, size));
+      return true;
+    }
+  } else if (IsAscii(hostName)) {
+    return false;  // more than 12 characters
+  }
+  bool lossless = false;
+  const std::string upper = Utf8ToCp437(hostName, true, &lossless);
+  if (!lossless || upper.size() > DosName::capacity() || !Valid83(upper)) return false;
+  name.assign(upper);
+  return true;
+}
+
+void BasisName(std::string_view hostName, std::string& primary, std::string& extension) {
+  BasisParts basis;
+  Basis(hostName, basis);
+  primary.assign(basis.primary.data(), basis.primarySize);
+  extension.assign(basis.extension.data(), basis.extensionSize);
 }
 
 std::vector<std::string> Assign(const std::vector<std::string>& sortedHostNames) {

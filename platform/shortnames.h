@@ -7,7 +7,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,19 +27,113 @@ using DosName = ShortString<12>;
 /// characters) and the extension after the last dot (at most 3).
 void BasisName(std::string_view hostName, std::string& primary, std::string& extension);
 
-/// Host name number i of a folder (0-based).
-using HostNameAt = std::function<std::string_view(std::size_t)>;
-/// Where the DOS name of entry i goes; Assign also reads back what it put
-/// there.
-using DosNameAt = std::function<DosName&(std::size_t)>;
+/// The DOS name a host name is seen as when it converts without loss into a
+/// valid 8.3 name (in `name`, upper case); false for every other name.
+bool AsValidName(std::string_view hostName, DosName& name);
 
-/// DOS names for the `count` host names of one folder. The host names must
+namespace detail {
+
+// A name of at most 12 bytes as numbers: its bytes in memory order, zero
+// past its end, and its length. Compared and hashed without a loop.
+struct Key {
+  std::uint64_t low = 0;
+  std::uint32_t high = 0;
+  std::uint32_t size = 0;
+  bool operator==(const Key&) const = default;
+};
+/// `bytes`: at least 12 readable, of which the first n count.
+Key KeyOfBytes(const char* bytes, std::size_t n);
+Key KeyOf(const DosName& name);
+std::uint32_t Hash(const Key& key);
+
+// The DOS names given out so far, as entry numbers + 1 (0: a free slot);
+// the names themselves are read where they were put.
+class TakenNames {
+ public:
+  explicit TakenNames(std::size_t count);
+
+  // Records entry i's name unless another entry holds it; true when recorded.
+  template <typename DosNameAt>
+  bool Claim(std::size_t i, const DosName& name, DosNameAt& dosName) {
+    const Key key = KeyOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
+      if (slots_[s] == 0) {
+        slots_[s] = static_cast<std::uint32_t>(i + 1);
+        return true;
+      }
+      if (KeyOf(dosName(slots_[s] - 1)) == key) return false;
+    }
+  }
+
+ private:
+  std::vector<std::uint32_t> slots_;
+};
+
+// The aliases of the names that keep none of their own, made one basis
+// after another (see shortnames.cpp).
+class Aliases {
+ public:
+  Aliases();
+  ~Aliases();
+  Aliases(const Aliases&) = delete;
+  Aliases& operator=(const Aliases&) = delete;
+
+  /// Starts on the aliases of a host name.
+  void Start(std::string_view hostName);
+  /// The next alias to try for it: the lowest not known to be taken.
+  DosName Next();
+
+ private:
+  struct Tails;
+  std::unique_ptr<Tails> tails_;
+};
+
+}  // namespace detail
+
+/// DOS names for the `count` host names of one folder: hostName(i) gives
+/// host name i (a std::string_view), dosName(i) the DosName& where its DOS
+/// name goes; Assign also reads back what it put there. The host names must
 /// be in byte order (std::sort order) and hold no duplicates. A DOS name
 /// already in place (one the host's file system keeps, upper case) is kept
 /// when no entry before it holds it; then valid names are claimed, then
-/// aliases are made in that order with the lowest free tail. Deterministic. Works in a few flat tables whatever the count:
-/// no allocation per name.
-void Assign(std::size_t count, const HostNameAt& hostName, const DosNameAt& dosName);
+/// aliases are made in that order with the lowest free tail. Deterministic.
+/// Works in a few flat tables whatever the count: no allocation per name.
+template <typename HostNameAt, typename DosNameAt>
+void Assign(std::size_t count, HostNameAt&& hostName, DosNameAt&& dosName) {
+  if (count == 0) return;
+  detail::TakenNames taken(count);
+
+  // Names the file system keeps first, then valid names, the first in
+  // byte order keeping a name. A name that needs '_' for a character of its
+  // own is not kept. After the first pass an entry holds a name exactly
+  // when it keeps it.
+  for (std::size_t i = 0; i < count; ++i) {
+    DosName& out = dosName(i);
+    if (!out.empty() && !taken.Claim(i, out, dosName)) out.clear();
+  }
+  std::size_t aliases = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    DosName& out = dosName(i);
+    if (!out.empty()) continue;
+    DosName valid;
+    if (AsValidName(hostName(i), valid) && taken.Claim(i, valid, dosName)) {
+      out = valid;
+      continue;
+    }
+    ++aliases;
+  }
+  if (aliases == 0) return;
+
+  detail::Aliases made;
+  for (std::size_t i = 0; i < count; ++i) {
+    DosName& out = dosName(i);
+    if (!out.empty()) continue;
+    made.Start(hostName(i));
+    do out = made.Next();
+    while (!taken.Claim(i, out, dosName));
+  }
+}
 
 /// The same over a list of names, index-parallel to the input.
 std::vector<std::string> Assign(const std::vector<std::string>& sortedHostNames);

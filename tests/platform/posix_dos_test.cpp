@@ -255,6 +255,27 @@ TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
   }
 }
 
+TEST(ShortNames, NamesAtTheLimitsOfTheFields) {
+  // Lengths and dots around 8 and 3 characters, in ASCII and in names whose
+  // bytes outnumber their characters (é is two bytes, one code page byte).
+  std::vector<std::string> hosts = {
+      "abcdefgh",      "abcdefghi",      "abcdefgh.txt",   "abcdefghi.tx", "abcdefgh.text", "a.txt1",
+      ".a",            "a..b",           "a.b.c",          "a+b",          "x\xff.t",       "x.",
+      "ab cd",         "12345678.123",   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt",
+      "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt",
+      "a.\xc3\xa9\xc3\xa9\xc3\xa9", "\xe4\xb8\xad.txt", "ABCDEFGH.TX~",
+  };
+  std::sort(hosts.begin(), hosts.end());
+  const std::vector<std::string> got = shortnames::Assign(hosts);
+  EXPECT_EQ(got, PlainAssign(hosts));
+  const auto at = [&](const std::string& host) {
+    return got[static_cast<std::size_t>(std::find(hosts.begin(), hosts.end(), host) - hosts.begin())];
+  };
+  EXPECT_EQ(at("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.txt"), "\x90\x90\x90\x90\x90\x90\x90\x90.TXT");
+  EXPECT_EQ(at("12345678.123"), "12345678.123");
+  EXPECT_EQ(at("abcdefghi"), "ABCDEF~1");
+}
+
 class HostFolder : public ::testing::Test {
  protected:
   void SetUp() override { root = tmp.path().string(); }
