@@ -40,6 +40,40 @@ void NameTable::Add(std::string_view host, const NameEntry& fields) {
   entries_.push_back(e);
 }
 
+void NameTable::Add(std::string_view host) { Add(host, NameEntry()); }
+
+namespace {
+constexpr std::uint16_t kStoredHidden = 0x100, kStoredDirectory = 0x200, kStoredLink = 0x400;
+}  // namespace
+
+void NameTable::Store(const char* host, std::size_t length, std::uint8_t attr, bool link) {
+  if (length > 255) return;  // longer than any host file system allows
+  std::uint16_t bits = static_cast<std::uint16_t>(length);
+  if (attr & attr::Hidden) bits |= kStoredHidden;
+  if (attr & attr::Directory) bits |= kStoredDirectory;
+  if (link) bits |= kStoredLink;
+  names_.append(host, length + 1);  // with its NUL
+  stored_.push_back(bits);
+}
+
+void NameTable::AddStored() {
+  // The stored names are the last in the store, one after another.
+  std::size_t at = names_.size();
+  for (const std::uint16_t bits : stored_) at -= (bits & 0xFFu) + 1u;
+  entries_.reserve(entries_.size() + stored_.size());
+  for (const std::uint16_t bits : stored_) {
+    NameEntry e;
+    e.hostAt = static_cast<std::uint32_t>(at);
+    e.hostLength = static_cast<std::uint8_t>(bits & 0xFFu);
+    if (bits & kStoredHidden) e.attr |= attr::Hidden;
+    if (bits & kStoredDirectory) e.attr |= attr::Directory;
+    e.link = (bits & kStoredLink) != 0;
+    entries_.push_back(e);
+    at += e.hostLength + 1u;
+  }
+  std::vector<std::uint16_t>().swap(stored_);
+}
+
 namespace {
 
 // Sorts entries whose names agree before byte `depth` and whose size fields

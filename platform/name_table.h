@@ -30,10 +30,13 @@ struct NameEntry {
   std::uint32_t hostAt = 0;     // where the host name starts in the name store
   std::uint8_t hostLength = 0;  // host names are at most 255 bytes
   std::uint8_t attr = 0;
-  State state = State::Pending;
-  bool link = false;  // a link to another place: searches report it (FindData.link)
+  State state : 2 = State::Pending;
+  bool link : 1 = false;  // a link to another place: searches report it (FindData.link)
   shortnames::DosName dos;
 };
+// A folder may hold many thousands of entries: state and link share a byte
+// so that an entry takes 32 bytes.
+static_assert(sizeof(NameEntry) <= 32);
 
 class NameTable {
  public:
@@ -44,11 +47,22 @@ class NameTable {
 
   /// Adds an entry (at most 255 bytes of name, no NUL in it; longer names
   /// are passed by). Done before Seal.
-  void Add(std::string_view host, const NameEntry& fields = {});
+  void Add(std::string_view host, const NameEntry& fields);
+  void Add(std::string_view host);
   /// Puts the entries in byte order of their host names and gives each
   /// entry without a DOS name of its own (see shortnames::Assign) one by the
   /// alias rule.
   void Seal();
+
+  /// For a host that reads every name before it makes any entry: the
+  /// names go to the store one by one with what the folder listing tells
+  /// of them (the hidden and directory bits, whether it is a link), and
+  /// their entries are made together by AddStored, the table of entries
+  /// taking its room once instead of growing by copies. `host` is
+  /// NUL-terminated at `host[length]`; longer than 255 bytes it is passed by.
+  void Store(const char* host, std::size_t length, std::uint8_t attr, bool link);
+  /// Makes the entries of the names stored, in the order they came.
+  void AddStored();
 
   std::vector<NameEntry>& Entries() { return entries_; }
   const std::vector<NameEntry>& Entries() const { return entries_; }
@@ -83,4 +97,7 @@ class NameTable {
   std::string names_;                 // every host name, each followed by a NUL
   std::vector<NameEntry> entries_;    // byte order of host names once sealed
   std::vector<std::uint32_t> byDos_, byHostUpper_;  // entry numbers in those orders
+  // Per name stored and not yet made an entry: its length (low byte) and
+  // the bits of kStored*.
+  std::vector<std::uint16_t> stored_;
 };

@@ -155,18 +155,18 @@ int PosixFolder::Read(const std::string& hostPath) {
   fd_ = fd;
   while (dirent* de = readdir(d)) {
     const char* name = de->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    NameEntry e;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     // A dot-file is hidden whatever else it is: a search without hidden
     // entries passes it by unread. A folder says so here already, which is
     // all that is known of it when it cannot be looked at.
-    if (name[0] == '.') e.attr = attr::Hidden;
-    if (de->d_type == DT_DIR) e.attr |= attr::Directory;
+    std::uint8_t a = name[0] == '.' ? attr::Hidden : 0;
+    if (de->d_type == DT_DIR) a |= attr::Directory;
     struct stat own;
-    e.link = de->d_type == DT_LNK ||
-             (de->d_type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
-    Add(name, e);
+    const bool link = de->d_type == DT_LNK || (de->d_type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                               S_ISLNK(own.st_mode));
+    Store(name, std::strlen(name), a, link);
   }
+  AddStored();
   struct stat st;
   if (fstat(fd, &st) == 0) ownTime = DosTimeOf(st.st_mtime);
   if (fstatat(fd, "..", &st, 0) == 0) parentTime = DosTimeOf(st.st_mtime);
