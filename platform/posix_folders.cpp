@@ -100,8 +100,14 @@ std::uint32_t LocalTimes::Of(time_t t) {
   // Times from 1970 to about 2240: the DOS range and well beyond it.
   if (t < 0 || t >= (time_t{1} << 33)) return DosTimeOf(t);
   const auto bucket = static_cast<std::int32_t>(static_cast<std::int64_t>(t) >> kBucketBits);
-  const std::int32_t offset = OffsetAt(bucket);
-  if (offset == kUnknown || OffsetAt(bucket + 1) != offset) return DosTimeOf(t);
+  Edge& whole = buckets_[static_cast<std::size_t>(bucket) % buckets_.size()];
+  if (whole.bucket != bucket) {
+    const std::int32_t start = OffsetAt(bucket);
+    whole.bucket = bucket;
+    whole.offset = start != kUnknown && OffsetAt(bucket + 1) == start ? start : kUnknown;
+  }
+  const std::int32_t offset = whole.offset;
+  if (offset == kUnknown) return DosTimeOf(t);
 
   const std::int64_t local = static_cast<std::int64_t>(t) + offset;
   const std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;

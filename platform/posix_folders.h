@@ -52,6 +52,9 @@ class LocalTimes {
   static constexpr std::int32_t kUnknown = INT32_MIN;  // the C library gave no local time
   std::int32_t OffsetAt(std::int32_t bucket);
   std::array<Edge, 1024> edges_{};  // edges of 17 years without a collision
+  // Per bucket: the offset of all its times, or kUnknown when its edges
+  // differ (or the C library gave none), so that a time takes one look.
+  std::array<Edge, 1024> buckets_{};
 };
 
 /// One host folder as read.
