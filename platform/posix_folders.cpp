@@ -116,6 +116,14 @@ std::uint32_t LocalTimes::Of(time_t t) {
   unsigned month = 0, day = 0;
   CivilFromDays(days, year, month, day);
   if (year < 0 || year > 9999) return DosTimeOf(t);
+  if (year >= 1980 && year <= 2107) {
+    // Within the years a DOS time holds, packed here (as PackDosTime packs
+    // it: no field needs clamping there).
+    const auto date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+    const auto s = static_cast<std::uint32_t>(second);  // 0 to 86399
+    const std::uint32_t clock = ((s / 3600) << 11) | ((s / 60 % 60) << 5) | (s % 60 / 2);
+    return (date << 16) | clock;
+  }
   return PackDosTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), second / 3600,
                      second / 60 % 60, second % 60);
 }
