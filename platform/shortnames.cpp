@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -196,43 +195,6 @@ class NextTails {
 }  // namespace
 
 namespace detail {
-
-Key KeyOfBytes(const char* bytes, std::size_t n) {
-  Key key;
-  std::memcpy(&key.low, bytes, 8);
-  std::memcpy(&key.high, bytes + 8, 4);
-  // Only the name's own bytes count: what lies past its end may be left
-  // from a longer name.
-  const auto keep = [](std::size_t count) -> std::uint64_t {  // the first bytes in memory order
-    if (count >= 8) return ~std::uint64_t{0};
-    if constexpr (std::endian::native == std::endian::little)
-      return (std::uint64_t{1} << (8 * count)) - 1;
-    else
-      return ~(~std::uint64_t{0} >> (8 * count));
-  };
-  key.low &= keep(n);
-  if (n <= 8)
-    key.high = 0;
-  else if constexpr (std::endian::native == std::endian::little)
-    key.high &= static_cast<std::uint32_t>(keep(n - 8));
-  else
-    key.high &= static_cast<std::uint32_t>(keep(n - 8) >> 32);
-  key.size = static_cast<std::uint32_t>(n);
-  return key;
-}
-
-Key KeyOf(const DosName& name) {
-  static_assert(DosName::capacity() == 12);
-  return KeyOfBytes(name.data(), name.size());
-}
-
-std::uint32_t Hash(const Key& key) {
-  std::uint64_t h = (key.low * 0x9E3779B97F4A7C15u) ^ (key.high * 0xC2B2AE3D27D4EB4Fu) ^ key.size;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9u;
-  h ^= h >> 32;
-  return static_cast<std::uint32_t>(h);
-}
 
 TakenNames::TakenNames(std::size_t count) : slots_(TableSize(count)) {}
 

@@ -6,8 +6,10 @@
 // basis name and a numeric tail "~n".
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,10 +43,43 @@ struct Key {
   std::uint32_t size = 0;
   bool operator==(const Key&) const = default;
 };
-/// `bytes`: at least 12 readable, of which the first n count.
-Key KeyOfBytes(const char* bytes, std::size_t n);
-Key KeyOf(const DosName& name);
-std::uint32_t Hash(const Key& key);
+/// `bytes`: at least 12 readable, of which the first n (at most 12) count.
+inline Key KeyOfBytes(const char* bytes, std::size_t n) {
+  Key key;
+  std::memcpy(&key.low, bytes, 8);
+  std::memcpy(&key.high, bytes + 8, 4);
+  // Only the name's own bytes count: what lies past its end may be left
+  // from a longer name.
+  const auto keep = [](std::size_t count) -> std::uint64_t {  // the first bytes in memory order
+    if (count >= 8) return ~std::uint64_t{0};
+    if constexpr (std::endian::native == std::endian::little)
+      return (std::uint64_t{1} << (8 * count)) - 1;
+    else
+      return ~(~std::uint64_t{0} >> (8 * count));
+  };
+  key.low &= keep(n);
+  if (n <= 8)
+    key.high = 0;
+  else if constexpr (std::endian::native == std::endian::little)
+    key.high &= static_cast<std::uint32_t>(keep(n - 8));
+  else
+    key.high &= static_cast<std::uint32_t>(keep(n - 8) >> 32);
+  key.size = static_cast<std::uint32_t>(n);
+  return key;
+}
+
+inline Key KeyOf(const DosName& name) {
+  static_assert(DosName::capacity() == 12);
+  return KeyOfBytes(name.data(), name.size());
+}
+
+inline std::uint32_t Hash(const Key& key) {
+  std::uint64_t h = (key.low * 0x9E3779B97F4A7C15u) ^ (key.high * 0xC2B2AE3D27D4EB4Fu) ^ key.size;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
+}
 
 // The DOS names given out so far, as entry numbers + 1 (0: a free slot);
 // the names themselves are read where they were put.
