@@ -105,16 +105,22 @@ void Basis(std::string_view host, BasisParts& basis) {
   std::size_t start = 0;
   while (start < size && (name[start] == ' ' || name[start] == '.')) ++start;
   if (start == size) return;
-  for (std::size_t i = start; i < size && basis.primarySize < 8; ++i) {
+  // (Counted in locals: the bytes written could otherwise be taken to
+  // change the counts.)
+  std::size_t primarySize = 0;
+  for (std::size_t i = start; i < size && primarySize < 8; ++i) {
     const char c = name[i];
     if (c == '.') break;
-    if (c != ' ') basis.primary[basis.primarySize++] = kBasisChars[static_cast<unsigned char>(c)];
+    if (c != ' ') basis.primary[primarySize++] = kBasisChars[static_cast<unsigned char>(c)];
   }
+  basis.primarySize = primarySize;
   std::size_t lastDot = size;
   while (lastDot > start && name[lastDot - 1] != '.') --lastDot;
   if (lastDot == start) return;  // no dot in the body
-  for (std::size_t i = lastDot; i < size && basis.extensionSize < 3; ++i)
-    if (name[i] != ' ') basis.extension[basis.extensionSize++] = kBasisChars[static_cast<unsigned char>(name[i])];
+  std::size_t extensionSize = 0;
+  for (std::size_t i = lastDot; i < size && extensionSize < 3; ++i)
+    if (name[i] != ' ') basis.extension[extensionSize++] = kBasisChars[static_cast<unsigned char>(name[i])];
+  basis.extensionSize = extensionSize;
 }
 
 // Slots for `count` keys, filled to at most two thirds.
