@@ -101,6 +101,62 @@ struct PosixDos::Impl {
     for (auto& w : words) params.push_back(std::move(w));
   }
 
+  // The folder of the last file opened by its full DOS path. Readers open
+  // file after file of one folder (the archive pass opens every archive of
+  // the listing), and each such path would otherwise be expanded and walked
+  // from the drive's root again. Kept only for a folder path given in its
+  // full DOS form, and forgotten after every change made through this
+  // program (a change may give a folder's entries other DOS names).
+  struct OpenedFolder {
+    std::string dosDir;  // "X:\" and the DOS names of the folders, each ending in '\'
+    std::string host;    // the host folder that path names
+  } opened;
+
+  // A name that Expand takes as one component and resolves by a lookup in
+  // its folder: no separator, drive or wildcard, not "." or "..".
+  static bool PlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+      if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?') return false;
+    }
+    return true;
+  }
+
+  // What Locate would find for `path` when it names a plain name in the
+  // folder last opened from: the entry and its folder (t.hostPath left
+  // empty). False: Locate must walk the path.
+  bool LocateOpened(std::string_view path, PosixPathWalk::Target& t) {
+    if (opened.dosDir.empty() || path.size() <= opened.dosDir.size() ||
+        path.compare(0, opened.dosDir.size(), opened.dosDir) != 0)
+      return false;
+    const std::string_view name = path.substr(opened.dosDir.size());
+    if (!PlainName(name) || walk.CheckDrive(path[0], t.drive) != 0) return false;
+    PosixFolder* f = nullptr;
+    if (folders.Table(opened.host, f) != 0) return false;
+    NameEntry* e = f->Find(name);
+    if (e == nullptr) return false;
+    t.entry = e;
+    t.folder = f;
+    return true;
+  }
+
+  // Keeps the folder of a path Locate has just found a plain name in, when
+  // the folder's part of the path is already in its full DOS form (so that
+  // the same text names the same folder for as long as nothing changes).
+  void RememberOpened(std::string_view path, const PosixPathWalk::Target& t) {
+    if (t.root || t.folder == nullptr) return;
+    const std::string_view dir = dospath::DirectoryPart(path);
+    if (dir.size() < 3 || dir[1] != ':' || dir[2] != '\\' || dir.back() != '\\' || dir == opened.dosDir ||
+        !PlainName(path.substr(dir.size())))
+      return;
+    if (walk.Expand(dir) != dir) return;
+    opened.dosDir.assign(dir);
+    opened.host = t.parentHost;
+  }
+
+  // Called by every change made through this program.
+  void Changed() { opened.dosDir.clear(); }
+
   // The host path of a DOS path, or an absolute host path as it stands.
   int HostOf(std::string_view path, std::string& host, PosixPathWalk::Target& t) {
     if (!path.empty() && path[0] == '/') {
@@ -212,6 +268,7 @@ int PosixDos::SetAttributes(std::string_view path, std::uint8_t attributes) {
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = (attributes & attr::ReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
   if (wanted != mode && chmod(host.c_str(), wanted) != 0) return impl_->FailErrno(errno);
+  impl_->Changed();
   impl_->folders.Refresh(host);
   return 0;
 }
@@ -219,7 +276,15 @@ int PosixDos::SetAttributes(std::string_view path, std::uint8_t attributes) {
 int PosixDos::Open(std::string_view path, OpenMode mode) {
   std::string host;
   PosixPathWalk::Target t;
-  if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err, -1);
+  if (impl_->LocateOpened(path, t)) {
+    // The host path names the handle's file for a change written through
+    // it; a reader's handle never writes, and an entry of a folder kept
+    // open is opened by its name alone.
+    if (mode != OpenMode::ReadOnly || t.folder->Fd() < 0) host = posixpath::Join(impl_->opened.host, t.folder->Host(*t.entry));
+  } else {
+    if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err, -1);
+    impl_->RememberOpened(path, t);
+  }
   if (t.root || (t.entry && (t.entry->attr & attr::Directory))) return impl_->Fail(doserr::AccessDenied, -1);
   int handle = -1;
   // Through the folder kept open where there is one: the path is not
@@ -263,11 +328,15 @@ std::int64_t PosixDos::FileSize(int handle) {
 int PosixDos::Close(int handle) {
   std::string written;
   const int err = impl_->handles.Close(handle, written);
-  if (!written.empty()) impl_->folders.Refresh(written);
+  if (!written.empty()) {
+    impl_->Changed();
+    impl_->folders.Refresh(written);
+  }
   return err ? impl_->Fail(err) : 0;
 }
 
 int PosixDos::Rename(std::string_view oldPath, std::string_view newPath) {
+  impl_->Changed();
   std::string from, to;
   const PosixDrive* fromDrive = nullptr;
   if (!oldPath.empty() && oldPath[0] == '/') {
