@@ -306,6 +306,54 @@ TEST_P(DosContract, RenameNeverReplacesAndRefusesWhatCannotBeNamed) {
   EXPECT_FALSE(Found("SUB"));
 }
 
+// Readers open file after file by full path: each open finds the file its
+// path names, whichever folder the open before it found its file in, and
+// after a rename the old names lead nowhere.
+TEST_P(DosContract, OpensOneAfterAnotherFindWhatEachPathNames) {
+  struct Case {
+    std::string path;
+    std::string content;  // empty: the open fails with `code`
+    int code = 0;
+  };
+  const Case before[] = {
+      {At("SUB\\INNER.TXT"), "abc"},
+      {At("SUB\\MISSING.TXT"), "", doserr::FileNotFound},
+      {At("SUB\\..\\README.TXT"), "hello"},
+      {At("SUB\\INNER.TXT"), "abc"},
+      {At("sub\\inner.txt"), "abc"},
+      {At("SUB\\.\\INNER.TXT"), "abc"},
+      {At("SUB\\*.TXT"), "", doserr::FileNotFound},
+      {At("SUB\\INNER.TXT\\X"), "", doserr::PathNotFound},
+      {At("README.TXT"), "hello"},
+      {At("SUB"), "", doserr::AccessDenied},
+      {At("SUB\\INNER.TXT"), "abc"},
+  };
+  const Case after[] = {
+      {At("SUB\\INNER.TXT"), "", doserr::PathNotFound},
+      {At("TOP\\INNER.TXT"), "", doserr::FileNotFound},
+      {At("TOP\\OUTER.TXT"), "abc"},
+      {At("README.TXT"), "hello"},
+  };
+  auto check = [&](const Case& c) {
+    const int h = dos().Open(c.path, OpenMode::ReadOnly);
+    if (c.content.empty()) {
+      EXPECT_EQ(h, -1) << c.path;
+      EXPECT_EQ(dos().ExtendedError(), c.code) << c.path;
+      if (h >= 0) dos().Close(h);
+      return;
+    }
+    ASSERT_GE(h, 0) << c.path;
+    std::string text(8, '\0');
+    text.resize(static_cast<std::size_t>(std::max<std::int64_t>(dos().Read(h, text.data(), 8), 0)));
+    dos().Close(h);
+    EXPECT_EQ(text, c.content) << c.path;
+  };
+  for (const Case& c : before) check(c);
+  ASSERT_EQ(dos().Rename("SUB", "TOP"), 0);
+  ASSERT_EQ(dos().Rename("TOP\\INNER.TXT", "TOP\\OUTER.TXT"), 0);
+  for (const Case& c : after) check(c);
+}
+
 TEST_P(DosContract, PathsExpandToTheirDosNames) {
   EXPECT_EQ(dos().ExpandPath("sub\\..\\readme.txt"), At("README.TXT"));
   EXPECT_EQ(dos().ExpandPath("Sub\\Inner.txt"), At("SUB\\INNER.TXT"));
