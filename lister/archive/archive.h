@@ -55,7 +55,7 @@ struct ArchiveContents {
 
 /// Keeps a member unless the capacity is reached; then sets overflow and
 /// returns false (the walk ends).
-bool KeepMember(ArchiveContents& contents, std::size_t capacity, const MemberValues& values,
+bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
                 std::string comment = {});
 
 /// What a parse is asked for. Progress is called now and then during long
@@ -64,6 +64,7 @@ bool KeepMember(ArchiveContents& contents, std::size_t capacity, const MemberVal
 struct ParseRequest {
   bool sequential = false;  // ZIP: walk the local headers (/&)
   bool comments = false;    // read member comments
+  bool longNames = true;    // fill each member's longName (shown only under /E)
   std::size_t capacity = MemberInfoTable::kCapacity;
   std::string_view archiveName;  // the archive's own name, no directory
   void (*progress)(void* context, std::int64_t done) = nullptr;

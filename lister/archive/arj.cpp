@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lister/archive/archive.h"
@@ -123,7 +124,7 @@ ArchiveContents ParseArj(ArchiveFile& file, const ParseRequest& options) {
     MemberValues values;
     values.name = split.name;
     values.memberDir = split.memberDir;
-    values.longName = Cp437ToUtf8(storedPath);
+    if (options.longNames) values.longName = Cp437ToUtf8(storedPath);
     // Archives made on UNIX hold a Unix time and Unix permission bits;
     // both are turned into what a DOS archive would hold.
     std::uint32_t stamp = Le32(h + kStamp);
@@ -148,7 +149,7 @@ ArchiveContents ParseArj(ArchiveFile& file, const ParseRequest& options) {
       description = CommentDescription(
           std::string_view(reinterpret_cast<const char*>(rest.data()) + from, count));
     }
-    if (!KeepMember(contents, options.capacity, values, description)) break;
+    if (!KeepMember(contents, options.capacity, std::move(values), std::move(description))) break;
 
     // Behind the basic header: its CRC and the size of the first extended
     // header, then the packed data. The size is not 0 here, so the walk

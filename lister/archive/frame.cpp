@@ -8,6 +8,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
@@ -299,6 +300,7 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
   options.capacity = static_cast<std::size_t>(
       std::min(MemberInfoTable::kCapacity, FileTable::kCapacity));
   options.archiveName = name.view();
+  options.longNames = lister.settings.longNames;
   ArchiveContents contents;
   {
     archive_io::ArchiveFile file(lister.dos, handle);
@@ -343,13 +345,13 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
   return true;
 }
 
-bool KeepMember(ArchiveContents& contents, std::size_t capacity, const MemberValues& values,
+bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
                 std::string comment) {
   if (contents.members.size() >= capacity) {
     contents.overflow = true;
     return false;
   }
-  contents.members.push_back({values, std::move(comment)});
+  contents.members.push_back({std::move(values), std::move(comment)});
   return true;
 }
 
@@ -392,16 +394,23 @@ bool AddMember(Lister& lister, const MemberValues& values) {
 }
 
 SplitPath SplitMemberPath(std::string_view storedPath) {
-  std::string path = SlashesToBackslashes(storedPath);
-  std::size_t rest = dospath::DirectoryPart(path).size();
+  // Every member of every archive comes through here: the parts are cut
+  // out of the stored path in place, '/' taken as '\\'.
+  std::size_t rest = storedPath.size();
+  while (rest > 0) {
+    const char c = storedPath[rest - 1];
+    if (c == '/' || c == '\\' || c == ':') break;
+    --rest;
+  }
   SplitPath result;
-  result.memberDir = std::string_view(path).substr(0, rest < 67 ? rest : 67);
-  std::string_view file = std::string_view(path).substr(rest);
-  std::size_t dot = file.find('.');
-  std::string_view base = file.substr(0, dot);
-  std::string name(base.substr(0, 8));
-  if (dot != std::string_view::npos) name += file.substr(dot, 4);
-  result.name = name;
+  result.memberDir = storedPath.substr(0, rest < 67 ? rest : 67);
+  for (std::size_t i = 0; i < result.memberDir.size(); ++i) {
+    if (result.memberDir[i] == '/') result.memberDir[i] = '\\';
+  }
+  const std::string_view file = storedPath.substr(rest);
+  const std::size_t dot = file.find('.');
+  result.name = file.substr(0, dot < 8 ? dot : 8);
+  if (dot != std::string_view::npos) result.name += file.substr(dot, 4);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lister/archive/archive.h"
@@ -52,12 +53,12 @@ ShortString<9> LzhMethodText(std::uint8_t digit) {
   return " Unknown ";
 }
 
-MemberValues LzhMember(const std::uint8_t* h, std::string_view storedName) {
+MemberValues LzhMember(const std::uint8_t* h, std::string_view storedName, bool longName) {
   MemberValues values;
   // The stored name is kept whole (its path included) as far as a member
   // name goes; no directory is taken apart from it.
   values.name = PrintableText(storedName.substr(0, 12));
-  values.longName = Cp437ToUtf8(storedName);
+  if (longName) values.longName = Cp437ToUtf8(storedName);
   values.attr = 0xFF;
   values.size = Le32(h + kOriginalSize);
   values.packedSize = Le32(h + kPackedSize);
@@ -105,9 +106,9 @@ ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
       // The whole header, extended headers included, in one read.
       header.assign(total, 0);
       if (file.ReadAt(position, header.data(), header.size()) < total) break;
-      MemberValues values = LzhMember(header.data(), Level2Name(header));
+      MemberValues values = LzhMember(header.data(), Level2Name(header), options.longNames);
       values.time = archive_io::UnixToDosTime(Le32(header.data() + kStamp));
-      if (!KeepMember(contents, options.capacity, values)) break;
+      if (!KeepMember(contents, options.capacity, std::move(values))) break;
       next = position + static_cast<std::int64_t>(total) + Le32(header.data() + kPackedSize);
     } else {
       std::size_t headerEnd = 2 + static_cast<std::size_t>(headerSize);
@@ -124,9 +125,9 @@ ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
       std::size_t available = headerEnd > kName ? headerEnd - kName : 0;
       std::string_view stored(reinterpret_cast<const char*>(header.data()) + kName,
                               std::min(nameLength, available));
-      MemberValues values = LzhMember(header.data(), stored);
+      MemberValues values = LzhMember(header.data(), stored, options.longNames);
       values.time = Le32(header.data() + kStamp);
-      if (!KeepMember(contents, options.capacity, values)) break;
+      if (!KeepMember(contents, options.capacity, std::move(values))) break;
       next = position + static_cast<std::int64_t>(headerEnd) + Le32(header.data() + kPackedSize);
     }
     // Header sizes are at least 1 and every field is unsigned: the next

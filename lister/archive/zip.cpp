@@ -253,11 +253,26 @@ std::string LongName(const std::string& stored, std::uint16_t flags, const Extra
   return Cp437ToUtf8(stored);
 }
 
-/// A member from its path in code page 437 and its whole name in UTF-8.
-MemberValues MemberFromPath(const std::string& storedPath, std::string longName) {
+/// Control characters of a name part shown as '?'.
+template <std::size_t N>
+void MakePrintable(ShortString<N>& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u < 32 || u == 127) text[i] = '?';
+  }
+}
+
+/// A member from its path in code page 437; its whole name in UTF-8 is
+/// filled in when the request asks for it.
+MemberValues MemberFromPath(std::string_view storedPath, const ParseRequest& options,
+                            const std::string& stored, std::uint16_t flags,
+                            const ExtraValues& extra) {
   MemberValues values;
-  values.longName = std::move(longName);
-  SplitPath split = SplitMemberPath(PrintableText(std::string_view(storedPath).substr(0, kNameKept)));
+  if (options.longNames) values.longName = LongName(stored, flags, extra);
+  // Split first: the characters that part a path are all printable.
+  SplitPath split = SplitMemberPath(storedPath.substr(0, kNameKept));
+  MakePrintable(split.name);
+  MakePrintable(split.memberDir);
   values.name = split.name;
   values.memberDir = split.memberDir;
   return values;
@@ -342,8 +357,8 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     const ExtraValues extraValues =
         ReadExtra(extraData.data(), extraData.size(), Le32(h + central::kSize32) == kZip64Mark,
                   Le32(h + central::kPacked) == kZip64Mark, storedName);
-    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues),
-                                          LongName(storedName, flags, extraValues));
+    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues), options,
+                                         storedName, flags, extraValues);
     values.attr = h[central::kAttributes];
     values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
                   Le16(h + central::kTime);
@@ -360,7 +375,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
       comment.resize(file.ReadAt(commentPosition, comment.data(), comment.size()));
       comment = PrintableText(StoredText(comment, flags));
     }
-    if (!KeepMember(contents, options.capacity, values, comment)) break;
+    if (!KeepMember(contents, options.capacity, std::move(values), std::move(comment))) break;
     // Every field is unsigned and the fixed part is not empty: the next
     // header always lies beyond this one.
     position = commentPosition + commentLength;
@@ -408,8 +423,8 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
     const ExtraValues extraValues =
         ReadExtra(extraData.data(), extraData.size(), wide, wide, storedName);
-    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues),
-                                          LongName(storedName, flags, extraValues));
+    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues), options,
+                                         storedName, flags, extraValues);
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
                   Le16(h + local::kTime);
@@ -418,14 +433,15 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     values.crc = Le32(h + local::kCrc);
     values.methodText = ZipMethodText(Le16(h + local::kMethod), flags);
     ApplyExtra(values, extraValues);
-    if (!KeepMember(contents, options.capacity, values)) break;
+    const std::int64_t packedSize = values.packedSize;
+    if (!KeepMember(contents, options.capacity, std::move(values))) break;
 
     // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
     // the file ends the walk before it is added.
     const std::int64_t dataStart =
         position + static_cast<std::int64_t>(local::kSize) + nameLength + extraLength;
-    if (values.packedSize > file.size() - dataStart) break;
-    std::int64_t next = dataStart + values.packedSize;
+    if (packedSize > file.size() - dataStart) break;
+    std::int64_t next = dataStart + packedSize;
     // With flag bit 3 the sizes follow the data in a descriptor; when the
     // local header holds the sizes as well, the descriptor (with its
     // signature) is stepped over to reach the next header.
