@@ -7,8 +7,8 @@
 //
 //   end of central directory    central file header      local file header
 //   0  50 4B 05 06              0  50 4B 01 02           0  50 4B 03 04
-//   16 offset of the directory  8  flags                 6  flags
-//                               10 method                8  method
+//   10 entries in all           8  flags                 6  flags
+//   16 offset of the directory  10 method                8  method
 //                               12 DOS time, 14 date     10 DOS time, 12 date
 //                               16 CRC-32                14 CRC-32
 //                               20 packed, 24 size       18 packed, 22 size
@@ -54,6 +54,7 @@ namespace {
 
 namespace end_record {
 constexpr std::size_t kSize = 22;
+constexpr std::size_t kEntries = 10;
 constexpr std::size_t kDirectoryOffset = 16;
 }  // namespace end_record
 
@@ -141,7 +142,8 @@ ShortString<9> ZipMethodText(std::uint16_t method, std::uint16_t flags) {
     }
     default: name = "Unknown "; break;
   }
-  std::string text(1, (flags & kFlagEncrypted) ? '*' : ' ');
+  ShortString<9> text;
+  text += (flags & kFlagEncrypted) ? '*' : ' ';
   text += name;
   return text;
 }
@@ -229,18 +231,20 @@ std::string NameText(std::string_view stored, std::uint16_t flags, const ExtraVa
 }
 
 /// Reads a stored name of `nameLength` bytes at `position` and the extra
-/// field behind it. False when the file ends inside
-/// the name; an extra field cut off keeps what is there.
+/// field behind it into `buffer` (which only grows, so that one buffer
+/// serves every header); `extraGot` is how much of the extra field
+/// arrived, behind the name. False when the file ends inside the name; an
+/// extra field cut off keeps what is there.
 bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t nameLength,
                       std::uint16_t extraLength, std::string& name,
-                      std::vector<std::uint8_t>& extraData) {
+                      std::vector<std::uint8_t>& buffer, std::size_t& extraGot) {
   if (position + nameLength > file.size()) return false;
-  extraData.resize(static_cast<std::size_t>(nameLength) + extraLength);
-  std::size_t got = file.ReadAt(position, extraData.data(), extraData.size());
+  const std::size_t want = static_cast<std::size_t>(nameLength) + extraLength;
+  if (buffer.size() < want) buffer.resize(want);
+  std::size_t got = file.ReadAt(position, buffer.data(), want);
   if (got < nameLength) return false;
-  name.assign(reinterpret_cast<const char*>(extraData.data()), nameLength);
-  extraData.erase(extraData.begin(), extraData.begin() + nameLength);
-  extraData.resize(got - nameLength);
+  name.assign(reinterpret_cast<const char*>(buffer.data()), nameLength);
+  extraGot = got - nameLength;
   return true;
 }
 
@@ -299,9 +303,11 @@ std::int64_t Zip64DirectoryOffset(ArchiveFile& file, std::int64_t endAt) {
 }
 
 /// Finds the end-of-central-directory record and returns the central
-/// directory's offset (from the ZIP64 records where the archive has them).
-/// False when there is no end record in the last 4096 bytes.
-bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
+/// directory's offset (from the ZIP64 records where the archive has them)
+/// and the count of entries the record gives (a hint only: never trusted
+/// further than to size the list). False when there is no end record in
+/// the last 4096 bytes.
+bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& entries) {
   std::array<std::uint8_t, end_record::kSize> record{};
   const std::int64_t size = file.size();
   const auto recordSize = static_cast<std::int64_t>(end_record::kSize);
@@ -311,6 +317,7 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
       HasSignature(record.data(), 5, 6)) {
     endAt = size - recordSize;
     offset = Le32(record.data() + end_record::kDirectoryOffset);
+    entries = Le16(record.data() + end_record::kEntries);
   } else {
     // An archive comment follows the record: search the last window.
     std::int64_t windowStart = size > static_cast<std::int64_t>(kSearchWindow)
@@ -328,6 +335,7 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset) {
                      static_cast<std::int64_t>(got)
                  ? Le32(record.data() + end_record::kDirectoryOffset)
                  : size;
+    entries = Le16(record.data() + end_record::kEntries);
   }
   if (offset == kZip64Mark) {
     std::int64_t wide = Zip64DirectoryOffset(file, endAt);
@@ -340,7 +348,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
                           ArchiveContents& contents) {
   std::array<std::uint8_t, central::kSize> header{};
   std::string storedName;
-  std::vector<std::uint8_t> extraData;
+  std::vector<std::uint8_t> nameAndExtra;
   std::string comment;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 1, 2)) {
@@ -350,12 +358,15 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     std::uint16_t commentLength = Le16(h + central::kCommentLength);
     std::uint16_t flags = Le16(h + central::kFlags);
     std::int64_t namePosition = position + static_cast<std::int64_t>(central::kSize);
-    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedName, extraData)) {
+    std::size_t extraGot = 0;
+    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedName, nameAndExtra,
+                          extraGot)) {
       break;
     }
 
     const ExtraValues extraValues =
-        ReadExtra(extraData.data(), extraData.size(), Le32(h + central::kSize32) == kZip64Mark,
+        ReadExtra(nameAndExtra.data() + nameLength, extraGot,
+                  Le32(h + central::kSize32) == kZip64Mark,
                   Le32(h + central::kPacked) == kZip64Mark, storedName);
     MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues), options,
                                          storedName, flags, extraValues);
@@ -408,21 +419,22 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
   if (position < 0) return;
   std::array<std::uint8_t, local::kSize> header{};
   std::string storedName;
-  std::vector<std::uint8_t> extraData;
+  std::vector<std::uint8_t> nameAndExtra;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 3, 4)) {
     const std::uint8_t* h = header.data();
     std::uint16_t nameLength = Le16(h + local::kNameLength);
     std::uint16_t extraLength = Le16(h + local::kExtraLength);
     std::uint16_t flags = Le16(h + local::kFlags);
+    std::size_t extraGot = 0;
     if (!ReadNameAndExtra(file, position + static_cast<std::int64_t>(local::kSize), nameLength,
-                          extraLength, storedName, extraData)) {
+                          extraLength, storedName, nameAndExtra, extraGot)) {
       break;
     }
     // A local header's ZIP64 block holds both sizes when either is marked.
     const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
     const ExtraValues extraValues =
-        ReadExtra(extraData.data(), extraData.size(), wide, wide, storedName);
+        ReadExtra(nameAndExtra.data() + nameLength, extraGot, wide, wide, storedName);
     MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues), options,
                                          storedName, flags, extraValues);
     values.attr = 0xFF;  // local headers carry no attributes
@@ -465,9 +477,17 @@ ArchiveContents ParseZip(ArchiveFile& file, const ParseRequest& options) {
     return contents;
   }
   std::int64_t directory = 0;
-  if (!FindCentralDirectory(file, directory)) {
+  std::size_t entries = 0;
+  if (!FindCentralDirectory(file, directory, entries)) {
     contents.outcome = ArchiveOutcome::NotOfKind;
     return contents;
+  }
+  // Room for the members the end record announces, as far as the
+  // directory's bytes could hold them and the request keeps them.
+  if (directory >= 0 && directory < file.size()) {
+    const auto room = static_cast<std::uint64_t>(file.size() - directory) / central::kSize;
+    contents.members.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>({entries, options.capacity, room})));
   }
   WalkCentralDirectory(file, directory, options, contents);
   return contents;
