@@ -12,26 +12,62 @@ ArchiveFile::ArchiveFile(Dos& dos, int handle) : dos_(dos), handle_(handle) {
 
 ArchiveFile::~ArchiveFile() { dos_.Close(handle_); }
 
+namespace {
+constexpr std::int64_t kWindow = 64 * 1024;
+}  // namespace
+
 std::size_t ArchiveFile::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t got = 0;
   if (position >= 0 && position < size_ && count > 0) {
-    // Only move the handle when the walk jumps: consecutive reads go on
-    // where the last one ended and keep the platform's read buffer.
-    if (position_ != position) position_ = dos_.Seek(handle_, position);
-    if (position_ == position) {
-      std::int64_t want = static_cast<std::int64_t>(count);
-      if (want > size_ - position) want = size_ - position;
-      std::int64_t n = dos_.Read(handle_, out, want);
-      if (n > 0) {
-        got = static_cast<std::size_t>(n > want ? want : n);
-        position_ += static_cast<std::int64_t>(got);
-      } else {
-        position_ = -1;
+    std::int64_t want = static_cast<std::int64_t>(count);
+    if (want > size_ - position) want = size_ - position;
+    if (want > kWindow / 2) {
+      got = ReadThrough(position, out, want);
+    } else {
+      // The whole read from the window, else a window read from here (a
+      // read that still comes short there got what the file gave).
+      const auto inWindow = [&](std::int64_t end) {
+        return windowLength_ > 0 && position >= windowStart_ &&
+               end <= windowStart_ + static_cast<std::int64_t>(windowLength_);
+      };
+      if (inWindow(position + want) || (FillWindow(position) && inWindow(position + 1))) {
+        const std::int64_t have = windowStart_ + static_cast<std::int64_t>(windowLength_) - position;
+        got = static_cast<std::size_t>(want < have ? want : have);
+        std::memcpy(out, window_.get() + (position - windowStart_), got);
       }
     }
   }
   if (got < count) std::memset(out + got, 0, count - got);
+  return got;
+}
+
+bool ArchiveFile::FillWindow(std::int64_t position) {
+  std::int64_t start = position;
+  if (start + kWindow > size_) start = size_ > kWindow ? size_ - kWindow : 0;
+  const std::int64_t length = size_ - start < kWindow ? size_ - start : kWindow;
+  if (!window_) {
+    // As large as the file, up to the full window.
+    windowRoom_ = static_cast<std::size_t>(size_ < kWindow ? size_ : kWindow);
+    window_.reset(new unsigned char[windowRoom_]);
+  }
+  windowLength_ = ReadThrough(start, window_.get(), length);
+  windowStart_ = start;
+  return windowLength_ > 0;
+}
+
+std::size_t ArchiveFile::ReadThrough(std::int64_t position, unsigned char* out, std::int64_t want) {
+  // Only move the handle when the walk jumps: consecutive reads go on
+  // where the last one ended.
+  if (position_ != position) position_ = dos_.Seek(handle_, position);
+  if (position_ != position) return 0;
+  std::int64_t n = dos_.Read(handle_, out, want);
+  if (n <= 0) {
+    position_ = -1;
+    return 0;
+  }
+  const auto got = static_cast<std::size_t>(n > want ? want : n);
+  position_ += static_cast<std::int64_t>(got);
   return got;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,24 @@ class ArchiveFile {
   std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count);
 
  private:
+  /// Reads the window that holds `position`: from there on, or the file's
+  /// last bytes when the position lies that near its end (where the readers
+  /// look first, and then a little before). False when nothing arrived.
+  bool FillWindow(std::int64_t position);
+  /// Reads straight into the caller's buffer (large reads).
+  std::size_t ReadThrough(std::int64_t position, unsigned char* out, std::int64_t want);
+
   Dos& dos_;
   int handle_;
   std::int64_t size_ = 0;
   std::int64_t position_ = -1;  // where the handle stands; -1 unknown
+  // The readers walk headers of a few dozen bytes each: they are served
+  // from a window of the file read in one go, without a call to the
+  // platform for each.
+  std::unique_ptr<unsigned char[]> window_;  // made on the first small read, left uninitialised
+  std::size_t windowRoom_ = 0;
+  std::int64_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
 };
 
 inline std::uint16_t Le16(const std::uint8_t* p) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "archive_bench.h"
+#include "lister/archive/archive_io.h"
 
 namespace archivetest {
 namespace {
@@ -30,6 +31,41 @@ TEST(ArchiveHelpers, SplitMemberPath) {
     EXPECT_EQ(p.name.view(), c.name) << c.stored;
   }
   EXPECT_EQ(SlashesToBackslashes("a/b//c\\d"), "a\\b\\\\c\\d");
+}
+
+// The readers jump about a file (its end first, then the directory before
+// it, then forward header by header): every read gives the file's bytes
+// wherever it falls, across the edges of what was read before, and zeros
+// past the end.
+TEST(ArchiveHelpers, ReadsGiveTheFileBytesWhereverTheyFall) {
+  std::string data(150000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  const auto size = static_cast<std::int64_t>(data.size());
+  MemoryDos dos;
+  dos.AddDrive('C');
+  dos.AddFile("C:\\", "DATA.BIN", data);
+  const int handle = dos.Open("C:\\DATA.BIN", OpenMode::ReadOnly);
+  ASSERT_GE(handle, 0);
+  archive_io::ArchiveFile file(dos, handle);
+  ASSERT_EQ(file.size(), size);
+  const struct {
+    std::int64_t position;
+    std::size_t count;
+  } reads[] = {
+      {size - 22, 22},     {size - 70000, 46},  {size - 65536 - 10, 46}, {size - 65536 + 5, 46},
+      {size - 10, 46},     {0, 4},              {65536 - 20, 46},        {65536 + 3, 46},
+      {131072 - 1, 2},     {100, 40000},        {size - 3, 40000},       {50, 46},
+      {size, 4},           {-1, 4},             {size - 1, 1},           {0, 0},
+  };
+  for (const auto& r : reads) {
+    std::string got(r.count, '\x55');
+    const std::size_t n = file.ReadAt(r.position, got.data(), got.size());
+    std::string expected;
+    if (r.position >= 0 && r.position < size) expected = data.substr(static_cast<std::size_t>(r.position), r.count);
+    EXPECT_EQ(n, expected.size()) << r.position << " +" << r.count;
+    expected.resize(r.count, '\0');
+    EXPECT_EQ(got, expected) << r.position << " +" << r.count;
+  }
 }
 
 TEST(ArchiveHelpers, CenterText) {
