@@ -57,6 +57,10 @@ struct ArchiveContents {
 /// returns false (the walk ends).
 bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
                 std::string comment = {});
+/// The same for a member filled in where it is kept: a new member at the
+/// end of the list, or null (overflow set, the walk ends) when the
+/// capacity is reached.
+ParsedMember* NewMember(ArchiveContents& contents, std::size_t capacity);
 
 /// What a parse is asked for. Progress is called now and then during long
 /// reads with the bytes read so far (only by parsers that read whole

@@ -347,12 +347,19 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
 
 bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
                 std::string comment) {
+  ParsedMember* member = NewMember(contents, capacity);
+  if (member == nullptr) return false;
+  member->values = std::move(values);
+  member->comment = std::move(comment);
+  return true;
+}
+
+ParsedMember* NewMember(ArchiveContents& contents, std::size_t capacity) {
   if (contents.members.size() >= capacity) {
     contents.overflow = true;
-    return false;
+    return nullptr;
   }
-  contents.members.push_back({std::move(values), std::move(comment)});
-  return true;
+  return &contents.members.emplace_back();
 }
 
 bool AddMember(Lister& lister, const MemberValues& values) {

@@ -266,20 +266,17 @@ void MakePrintable(ShortString<N>& text) {
   }
 }
 
-/// A member from its path in code page 437; its whole name in UTF-8 is
-/// filled in when the request asks for it.
-MemberValues MemberFromPath(std::string_view storedPath, const ParseRequest& options,
-                            const std::string& stored, std::uint16_t flags,
-                            const ExtraValues& extra) {
-  MemberValues values;
+/// A member's names from its path in code page 437; its whole name in
+/// UTF-8 is filled in when the request asks for it.
+void NamesFromPath(MemberValues& values, std::string_view storedPath, const ParseRequest& options,
+                   const std::string& stored, std::uint16_t flags, const ExtraValues& extra) {
   if (options.longNames) values.longName = LongName(stored, flags, extra);
   // Split first: the characters that part a path are all printable.
-  SplitPath split = SplitMemberPath(storedPath.substr(0, kNameKept));
-  MakePrintable(split.name);
-  MakePrintable(split.memberDir);
+  const SplitPath split = SplitMemberPath(storedPath.substr(0, kNameKept));
   values.name = split.name;
   values.memberDir = split.memberDir;
-  return values;
+  MakePrintable(values.name);
+  MakePrintable(values.memberDir);
 }
 
 /// The central directory's offset from a ZIP64 locator right in front of
@@ -349,7 +346,6 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
   std::array<std::uint8_t, central::kSize> header{};
   std::string storedName;
   std::vector<std::uint8_t> nameAndExtra;
-  std::string comment;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 1, 2)) {
     const std::uint8_t* h = header.data();
@@ -368,8 +364,11 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
         ReadExtra(nameAndExtra.data() + nameLength, extraGot,
                   Le32(h + central::kSize32) == kZip64Mark,
                   Le32(h + central::kPacked) == kZip64Mark, storedName);
-    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues), options,
-                                         storedName, flags, extraValues);
+    ParsedMember* member = NewMember(contents, options.capacity);
+    if (member == nullptr) break;
+    MemberValues& values = member->values;
+    NamesFromPath(values, NameText(storedName, flags, extraValues), options, storedName, flags,
+                  extraValues);
     values.attr = h[central::kAttributes];
     values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
                   Le16(h + central::kTime);
@@ -380,13 +379,11 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     ApplyExtra(values, extraValues);
 
     std::int64_t commentPosition = namePosition + nameLength + extraLength;
-    comment.clear();
     if (options.comments && commentLength > 0) {
-      comment.assign(std::min<std::size_t>(commentLength, kCommentKept), '\0');
+      std::string comment(std::min<std::size_t>(commentLength, kCommentKept), '\0');
       comment.resize(file.ReadAt(commentPosition, comment.data(), comment.size()));
-      comment = PrintableText(StoredText(comment, flags));
+      member->comment = PrintableText(StoredText(comment, flags));
     }
-    if (!KeepMember(contents, options.capacity, std::move(values), std::move(comment))) break;
     // Every field is unsigned and the fixed part is not empty: the next
     // header always lies beyond this one.
     position = commentPosition + commentLength;
@@ -435,8 +432,11 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
     const ExtraValues extraValues =
         ReadExtra(nameAndExtra.data() + nameLength, extraGot, wide, wide, storedName);
-    MemberValues values = MemberFromPath(NameText(storedName, flags, extraValues), options,
-                                         storedName, flags, extraValues);
+    ParsedMember* member = NewMember(contents, options.capacity);
+    if (member == nullptr) break;
+    MemberValues& values = member->values;
+    NamesFromPath(values, NameText(storedName, flags, extraValues), options, storedName, flags,
+                  extraValues);
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
                   Le16(h + local::kTime);
@@ -446,7 +446,6 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     values.methodText = ZipMethodText(Le16(h + local::kMethod), flags);
     ApplyExtra(values, extraValues);
     const std::int64_t packedSize = values.packedSize;
-    if (!KeepMember(contents, options.capacity, std::move(values))) break;
 
     // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
     // the file ends the walk before it is added.
