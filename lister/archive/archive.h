@@ -115,6 +115,9 @@ struct SplitPath {
   ShortString<12> name;
 };
 SplitPath SplitMemberPath(std::string_view storedPath);
+/// SplitMemberPath straight into a member's folder and name, each control
+/// character shown as '?' (as PrintableText would show it).
+void SetMemberPath(MemberValues& values, std::string_view storedPath);
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size);
 std::string CenterText(std::string_view text, std::size_t width);
 std::string SlashesToBackslashes(std::string_view text);

@@ -120,10 +120,8 @@ ArchiveContents ParseArj(ArchiveFile& file, const ParseRequest& options) {
 
     std::string storedPath(reinterpret_cast<const char*>(rest.data()),
                            std::min(nameLength, kNameKept));
-    SplitPath split = SplitMemberPath(PrintableText(storedPath));
     MemberValues values;
-    values.name = split.name;
-    values.memberDir = split.memberDir;
+    SetMemberPath(values, storedPath);
     if (options.longNames) values.longName = Cp437ToUtf8(storedPath);
     // Archives made on UNIX hold a Unix time and Unix permission bits;
     // both are turned into what a DOS archive would hold.

@@ -400,25 +400,59 @@ bool AddMember(Lister& lister, const MemberValues& values) {
   return true;
 }
 
-SplitPath SplitMemberPath(std::string_view storedPath) {
-  // Every member of every archive comes through here: the parts are cut
-  // out of the stored path in place, '/' taken as '\\'.
+namespace {
+
+/// Where the file's name starts in a stored path: after its last '/', '\\'
+/// or ':'.
+std::size_t FileNameStart(std::string_view storedPath) {
   std::size_t rest = storedPath.size();
   while (rest > 0) {
     const char c = storedPath[rest - 1];
     if (c == '/' || c == '\\' || c == ':') break;
     --rest;
   }
+  return rest;
+}
+
+/// The 8.3 form of a file's name: up to 8 characters before its first '.',
+/// then that '.' and up to 3 more.
+void ShortFileName(std::string_view file, ShortString<12>& name) {
+  const std::size_t dot = file.find('.');
+  name = file.substr(0, dot < 8 ? dot : 8);
+  if (dot != std::string_view::npos) name += file.substr(dot, 4);
+}
+
+constexpr std::size_t kMemberDirKept = 67;
+
+}  // namespace
+
+SplitPath SplitMemberPath(std::string_view storedPath) {
+  const std::size_t rest = FileNameStart(storedPath);
   SplitPath result;
-  result.memberDir = storedPath.substr(0, rest < 67 ? rest : 67);
+  result.memberDir = storedPath.substr(0, rest < kMemberDirKept ? rest : kMemberDirKept);
   for (std::size_t i = 0; i < result.memberDir.size(); ++i) {
     if (result.memberDir[i] == '/') result.memberDir[i] = '\\';
   }
-  const std::string_view file = storedPath.substr(rest);
-  const std::size_t dot = file.find('.');
-  result.name = file.substr(0, dot < 8 ? dot : 8);
-  if (dot != std::string_view::npos) result.name += file.substr(dot, 4);
+  ShortFileName(storedPath.substr(rest), result.name);
   return result;
+}
+
+void SetMemberPath(MemberValues& values, std::string_view storedPath) {
+  // Every member of every archive comes through here: the parts are cut
+  // out of the stored path in place. The characters that part a path are
+  // all printable, so the path splits as its printable form would.
+  const std::size_t rest = FileNameStart(storedPath);
+  values.memberDir = storedPath.substr(0, rest < kMemberDirKept ? rest : kMemberDirKept);
+  const auto printable = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127 ? '?' : c;
+  };
+  for (std::size_t i = 0; i < values.memberDir.size(); ++i) {
+    const char c = values.memberDir[i];
+    values.memberDir[i] = c == '/' ? '\\' : printable(c);
+  }
+  ShortFileName(storedPath.substr(rest), values.name);
+  for (std::size_t i = 0; i < values.name.size(); ++i) values.name[i] = printable(values.name[i]);
 }
 
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size) {

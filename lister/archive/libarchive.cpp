@@ -270,11 +270,8 @@ ArchiveContents Parse(ArchiveFile& file, const ParseRequest& request, bool singl
       unpacked = StoresUnpacked(a);
     }
     const bool raw = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
-    SplitPath split = SplitMemberPath(
-        PrintableText(raw ? StreamMemberName(request.archiveName) : EntryPath(entry)));
     MemberValues values;
-    values.name = split.name;
-    values.memberDir = split.memberDir;
+    SetMemberPath(values, raw ? StreamMemberName(request.archiveName) : EntryPath(entry));
     values.attr = raw ? 0xFF : ModeAttributes(entry);
     values.time = archive_entry_mtime_is_set(entry) != 0
                       ? archive_io::UnixToDosTime(archive_entry_mtime(entry))

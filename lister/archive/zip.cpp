@@ -223,27 +223,28 @@ std::string StoredText(std::string text, std::uint16_t flags) {
 }
 
 /// The member's path in code page 437: from UTF-8 when the flag says so
-/// or a Unicode path block gives it, else as stored.
-std::string NameText(std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
-  if ((flags & kFlagUtf8) != 0) return Utf8ToCp437(stored, false);
-  if (!extra.utf8Name.empty()) return Utf8ToCp437(extra.utf8Name, false);
-  return std::string(stored);
+/// or a Unicode path block gives it (made in `converted`), else as stored.
+std::string_view NameText(std::string_view stored, std::uint16_t flags, const ExtraValues& extra,
+                          std::string& converted) {
+  if ((flags & kFlagUtf8) != 0) return converted = Utf8ToCp437(stored, false);
+  if (!extra.utf8Name.empty()) return converted = Utf8ToCp437(extra.utf8Name, false);
+  return stored;
 }
 
 /// Reads a stored name of `nameLength` bytes at `position` and the extra
 /// field behind it into `buffer` (which only grows, so that one buffer
-/// serves every header); `extraGot` is how much of the extra field
-/// arrived, behind the name. False when the file ends inside the name; an
-/// extra field cut off keeps what is there.
+/// serves every header); `name` views the name there, `extraGot` is how
+/// much of the extra field arrived, behind the name. False when the file
+/// ends inside the name; an extra field cut off keeps what is there.
 bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t nameLength,
-                      std::uint16_t extraLength, std::string& name,
+                      std::uint16_t extraLength, std::string_view& name,
                       std::vector<std::uint8_t>& buffer, std::size_t& extraGot) {
   if (position + nameLength > file.size()) return false;
   const std::size_t want = static_cast<std::size_t>(nameLength) + extraLength;
   if (buffer.size() < want) buffer.resize(want);
   std::size_t got = file.ReadAt(position, buffer.data(), want);
   if (got < nameLength) return false;
-  name.assign(reinterpret_cast<const char*>(buffer.data()), nameLength);
+  name = std::string_view(reinterpret_cast<const char*>(buffer.data()), nameLength);
   extraGot = got - nameLength;
   return true;
 }
@@ -251,32 +252,18 @@ bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t na
 /// The whole stored name in UTF-8 (shown under /E): as stored when the
 /// header's flag bit 11 says it is UTF-8, from a Unicode path block, else
 /// from code page 437.
-std::string LongName(const std::string& stored, std::uint16_t flags, const ExtraValues& extra) {
-  if ((flags & kFlagUtf8) != 0) return stored;
+std::string LongName(std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
+  if ((flags & kFlagUtf8) != 0) return std::string(stored);
   if (!extra.utf8Name.empty()) return extra.utf8Name;
   return Cp437ToUtf8(stored);
-}
-
-/// Control characters of a name part shown as '?'.
-template <std::size_t N>
-void MakePrintable(ShortString<N>& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto u = static_cast<unsigned char>(text[i]);
-    if (u < 32 || u == 127) text[i] = '?';
-  }
 }
 
 /// A member's names from its path in code page 437; its whole name in
 /// UTF-8 is filled in when the request asks for it.
 void NamesFromPath(MemberValues& values, std::string_view storedPath, const ParseRequest& options,
-                   const std::string& stored, std::uint16_t flags, const ExtraValues& extra) {
+                   std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
   if (options.longNames) values.longName = LongName(stored, flags, extra);
-  // Split first: the characters that part a path are all printable.
-  const SplitPath split = SplitMemberPath(storedPath.substr(0, kNameKept));
-  values.name = split.name;
-  values.memberDir = split.memberDir;
-  MakePrintable(values.name);
-  MakePrintable(values.memberDir);
+  SetMemberPath(values, storedPath.substr(0, kNameKept));
 }
 
 /// The central directory's offset from a ZIP64 locator right in front of
@@ -344,8 +331,9 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& 
 void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseRequest& options,
                           ArchiveContents& contents) {
   std::array<std::uint8_t, central::kSize> header{};
-  std::string storedName;
+  std::string_view storedName;  // in nameAndExtra
   std::vector<std::uint8_t> nameAndExtra;
+  std::string converted;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 1, 2)) {
     const std::uint8_t* h = header.data();
@@ -367,8 +355,8 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     ParsedMember* member = NewMember(contents, options.capacity);
     if (member == nullptr) break;
     MemberValues& values = member->values;
-    NamesFromPath(values, NameText(storedName, flags, extraValues), options, storedName, flags,
-                  extraValues);
+    NamesFromPath(values, NameText(storedName, flags, extraValues, converted), options, storedName,
+                  flags, extraValues);
     values.attr = h[central::kAttributes];
     values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
                   Le16(h + central::kTime);
@@ -415,8 +403,9 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
   std::int64_t position = FirstLocalHeader(file);
   if (position < 0) return;
   std::array<std::uint8_t, local::kSize> header{};
-  std::string storedName;
+  std::string_view storedName;  // in nameAndExtra
   std::vector<std::uint8_t> nameAndExtra;
+  std::string converted;
   while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
          HasSignature(header.data(), 3, 4)) {
     const std::uint8_t* h = header.data();
@@ -435,8 +424,8 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     ParsedMember* member = NewMember(contents, options.capacity);
     if (member == nullptr) break;
     MemberValues& values = member->values;
-    NamesFromPath(values, NameText(storedName, flags, extraValues), options, storedName, flags,
-                  extraValues);
+    NamesFromPath(values, NameText(storedName, flags, extraValues, converted), options, storedName,
+                  flags, extraValues);
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
                   Le16(h + local::kTime);

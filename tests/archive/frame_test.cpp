@@ -29,7 +29,17 @@ TEST(ArchiveHelpers, SplitMemberPath) {
     SplitPath p = SplitMemberPath(c.stored);
     EXPECT_EQ(p.memberDir.view(), c.dir) << c.stored;
     EXPECT_EQ(p.name.view(), c.name) << c.stored;
+    MemberValues v;
+    SetMemberPath(v, c.stored);
+    EXPECT_EQ(v.memberDir.view(), c.dir) << c.stored;
+    EXPECT_EQ(v.name.view(), c.name) << c.stored;
   }
+  // Straight into a member, control characters are shown as '?' and the
+  // path is split where its printable form splits.
+  MemberValues v;
+  SetMemberPath(v, "d\x01r/sub\x1b\\n\x7fme.t\tx");
+  EXPECT_EQ(v.memberDir.view(), "d?r\\sub?\\");
+  EXPECT_EQ(v.name.view(), "n?me.t?x");
   EXPECT_EQ(SlashesToBackslashes("a/b//c\\d"), "a\\b\\\\c\\d");
 }
 
