@@ -290,8 +290,12 @@ DosPath CompletePath(Lister& lister, std::string_view given, bool exactFiles) {
   std::string path = lister.dos.ExpandPath(given.empty() ? std::string_view(".") : given);
   if (!PathFits(path)) RefusePath(lister, "Path too long: ", path);
 
+  // A last name with '*' or '?' is a pattern (no DOS name holds either),
+  // never looked up as a file or folder of its own.
   std::uint8_t a = 0;
-  const bool found = !path.empty() && path.back() != '\\' && lister.dos.GetAttributes(path, a) == 0;
+  const bool found = !path.empty() && path.back() != '\\' &&
+                     !dospath::HasWildcard(dospath::NamePart(path)) &&
+                     lister.dos.GetAttributes(path, a) == 0;
   if (found && (a & attr::Directory) != 0) path += '\\';
 
   const std::string_view p = path;

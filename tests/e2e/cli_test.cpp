@@ -2,6 +2,7 @@
 // invalid switch, the PELM environment words and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -144,6 +145,23 @@ TEST_F(Cli, ExtendedWildcardsAndEmptyResults) {
   r = Pelm({"/R", "/-P", "*.zzz"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("No files matching C:\\*.ZZZ"), std::string::npos) << r.out;
+}
+
+// A word whose last name holds '*' or '?' is a pattern even where a host
+// folder bears that very name (no DOS name holds either); a folder whose
+// host name holds '[' is still found by that name.
+TEST_F(Cli, WildcardWordsArePatternsNotHostNames) {
+  dir.Write("*.c/inside.txt", "x");
+  dir.Write("data[1]/deeper.txt", "y");
+  ProcessResult r = Pelm({"/R", "/B", "/-J", "/-P", "*.c"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> names = BareNames(r.out);
+  EXPECT_NE(std::find(names.begin(), names.end(), "BETA.C"), names.end()) << r.out;
+  EXPECT_EQ(r.out.find("INSIDE"), std::string::npos) << r.out;
+
+  r = Pelm({"/R", "/B", "/-J", "/-P", "data[1]"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(BareNames(r.out), (std::vector<std::string>{"DEEPER.TXT"})) << r.out;
 }
 
 }  // namespace
