@@ -47,21 +47,71 @@ ScreenConsole::Route ScreenConsole::RouteNow() const {
   return stdout_ ? Route::StandardOutput : Route::Screen;
 }
 
+namespace {
+
+// Whether a byte moves the count of text columns other than by one: 13
+// returns to the line start, 8 steps back, 10 and 7 take no column.
+constexpr bool MovesColumnOtherwise(std::uint8_t b) {
+  return b < 14 && ((1u << b) & ((1u << 7) | (1u << 8) | (1u << 10) | (1u << 13))) != 0;
+}
+
+// Whether any of the 8 bytes at `p` is below 14 (7, 8, 10 and 13 are).
+bool AnyBelow14(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return ((w - 14 * kOnes) & ~w & kHigh) != 0;
+}
+
+// How many bytes from `at` take one column each, looked at 8 at a time
+// (the last 8 overlapping the ones before), then one by one from the first
+// 8 that hold a byte below 14.
+std::size_t ColumnRun(std::string_view text, std::size_t at) {
+  const std::size_t size = text.size();
+  std::size_t n = at;
+  if (size - at >= 8) {
+    while (n + 8 <= size && !AnyBelow14(text.data() + n)) n += 8;
+    if (n + 8 > size && !AnyBelow14(text.data() + size - 8)) return size - at;
+  }
+  while (n < text.size() && !MovesColumnOtherwise(static_cast<std::uint8_t>(text[n]))) ++n;
+  return n - at;
+}
+
+}  // namespace
+
 // A character that would stand past the last column starts another screen
 // row. A line exactly as wide as the screen takes one row: the wrap that
 // follows its last character is not counted unless more text follows.
+// A run of characters that each take a column is counted at once.
 void ScreenConsole::CountWraps(std::string_view text) {
-  for (char c : text) {
-    switch (c) {
+  const auto width = static_cast<std::uint64_t>(columns_);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::uint64_t run = ColumnRun(text, i);
+    i += run;
+    if (run > 0) {
+      auto column = static_cast<std::uint64_t>(textColumn_ < 0 ? 0 : textColumn_);
+      if (column >= width) {
+        // The first character starts a row (also from a column past the
+        // last, as after the screen became narrower).
+        ++wrappedRows_;
+        column = 1;
+        --run;
+      }
+      if (run > 0) {
+        // Characters at columns column+1 .. column+run; every one that
+        // would stand past the last column starts a row.
+        const std::uint64_t last = column + run;
+        wrappedRows_ += (last - 1) / width;
+        column = (last - 1) % width + 1;
+      }
+      textColumn_ = static_cast<int>(column);
+    }
+    if (i == text.size()) break;
+    switch (text[i++]) {
       case '\r': textColumn_ = 0; break;
-      case '\n': case '\a': break;
       case '\b': if (textColumn_ > 0) --textColumn_; break;
-      default:
-        if (textColumn_ >= columns_) {
-          ++wrappedRows_;
-          textColumn_ = 0;
-        }
-        ++textColumn_;
+      default: break;  // 10 and 7
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/memory_console.h"
@@ -237,6 +238,84 @@ TEST(ConsoleScreen, StandardOutputTakesTextWithoutTouchingTheScreen) {
   EXPECT_EQ(con.CursorX(), 9);  // the move is kept, but nothing shows it
   EXPECT_EQ(con.Transcript(), "ab" + con.StandardOutput());
   EXPECT_EQ(con.TranscriptAttributes().back(), 0x4E);
+}
+
+// The screen rows output took beyond one per line: what page stops count.
+TEST(ConsoleScreen, WrappedRowsCountEveryRowALineRunsOnto) {
+  struct Case {
+    int columns;
+    std::vector<std::string> writes;
+    std::uint64_t wrapped;
+  };
+  const std::vector<Case> cases = {
+      {4, {"abcd"}, 0},                     // exactly a row: no wrap yet
+      {4, {"abcde"}, 1},
+      {4, {"abcd", "e"}, 1},                // the wrap waits for the next write
+      {4, {"abcd\r\nefgh\r\n"}, 0},
+      {4, {"abcdefgh"}, 1},
+      {4, {"abcdefghi"}, 2},
+      {4, {"abc\bde"}, 0},                  // a backspace gives a column back
+      {4, {"\b\babcd"}, 0},                 // but never before the line start
+      {4, {"ab\rabcde"}, 1},
+      {4, {"ab\a\ncd", "e"}, 1},            // 7 and 10 take no column
+      {4, {std::string("\x01\x02\x03\x09\x0b\x0c\x0e\x1f\x00", 9)}, 2},  // glyphs do
+      {4, {"\xB3\xC4\xFF\x80\xB3\xC4\xFF\x80\xB3"}, 2},
+      {4, {"abcdefg\rhijklmno"}, 2},        // controls inside an 8-byte stretch
+      {1, {"abc"}, 2},
+      {80, {std::string(1000, 'x')}, 12},
+      {80, {std::string(160, 'x'), "\r\n", std::string(81, 'x')}, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool toStdout : {false, true}) {
+      MemoryConsole con(c.columns, 5);
+      if (toStdout) con.UseStandardOutput();
+      std::string shown;
+      for (const std::string& w : c.writes) {
+        con.Write(w);
+        shown += w;
+      }
+      EXPECT_EQ(con.WrappedRows(), c.wrapped) << c.columns << " columns: " << shown;
+    }
+  }
+}
+
+// The same count against a character-by-character walk, over text of
+// columns and controls cut into writes anywhere.
+TEST(ConsoleScreen, WrappedRowsAgreeWithACharacterWalk) {
+  const std::string alphabet("aaaaaaaa\r\n\a\b\x01\xB3", 14);
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const int columns = 1 + static_cast<int>(next(12));
+    MemoryConsole con(columns, 3);
+    con.UseStandardOutput();
+    int column = 0;
+    std::uint64_t expected = 0;
+    std::string all;
+    for (int piece = static_cast<int>(next(6)); piece >= 0; --piece) {
+      std::string text;
+      for (std::uint32_t n = next(40); n > 0; --n) text += alphabet[next(14)];
+      con.Write(text);
+      all += text;
+      for (const char ch : text) {
+        if (ch == '\r') {
+          column = 0;
+        } else if (ch == '\b') {
+          if (column > 0) --column;
+        } else if (ch != '\n' && ch != '\a') {
+          if (column >= columns) {
+            ++expected;
+            column = 0;
+          }
+          ++column;
+        }
+      }
+    }
+    ASSERT_EQ(con.WrappedRows(), expected) << columns << " columns, round " << round;
+  }
 }
 
 TEST(ConsoleKeys, ExtendedKeysGiveZeroThenTheScanCode) {
