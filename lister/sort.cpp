@@ -30,66 +30,78 @@ std::uint32_t LastFour(const ShortString<12>& name) {
   return n >= 4 ? v : v & ~(~std::uint32_t{0} >> (8 * n));
 }
 
-// Byte order of unsigned codes; of two names where one begins the other,
-// the shorter comes first. When the bytes compared agree up to the end of
-// the shorter name, it is the beginning of the other: a zero read past its
-// end meets a zero byte of the other, or they would differ.
-int CompareNames(const ShortString<12>& a, const ShortString<12>& b) {
-  const std::uint64_t x = FirstEight(a);
-  const std::uint64_t y = FirstEight(b);
-  if (x != y) return x < y ? -1 : 1;
-  if (a.size() > 8 && b.size() > 8) {
-    const std::uint32_t p = LastFour(a);
-    const std::uint32_t q = LastFour(b);
-    if (p != q) return p < q ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+// Every record's place in the order as one number pair, worked out once
+// before the sort: comparing two pairs gives what comparing the records
+// gives (less, or neither less), so the partitioning makes the same moves.
+// The low 28 bits of `low` carry the record's index and are not compared
+// (a table holds far fewer records).
+struct SortKey {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+constexpr int kIndexBits = 28;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+
+bool KeyLess(const SortKey& a, const SortKey& b) {
+  if (a.high != b.high) return a.high < b.high;
+  return (a.low >> kIndexBits) < (b.low >> kIndexBits);
 }
 
-bool SortCompare(SortOrder order, const FileEntry& a, const FileEntry& b) {
+// Names in byte order of unsigned codes; of two names where one begins the
+// other, the shorter comes first. The first eight bytes, then the next four
+// with the length below them: where the bytes read agree up to the end of
+// the shorter name (a zero read past its end meeting a zero byte of the
+// other), the length decides. Descending orders take the complement.
+SortKey KeyOf(SortOrder order, const FileEntry& e, std::size_t index) {
+  SortKey key{0, index};
   switch (order) {
-    case SortOrder::NameAscending: return CompareNames(a.name, b.name) < 0;
-    case SortOrder::NameDescending: return CompareNames(a.name, b.name) > 0;
-    case SortOrder::SizeAscending: return a.size < b.size;
-    case SortOrder::SizeDescending: return a.size > b.size;
+    case SortOrder::NameAscending:
+    case SortOrder::NameDescending: {
+      const ShortString<12>& name = e.name;
+      key.high = FirstEight(name);
+      const std::uint64_t rest = name.size() > 8 ? LastFour(name) : 0;
+      key.low |= (rest << 32 | std::uint64_t{name.size()} << kIndexBits);
+      if (order == SortOrder::NameDescending) {
+        key.high = ~key.high;
+        key.low ^= ~kIndexMask;
+      }
+      break;
+    }
+    // Signed sizes as unsigned numbers in the same order.
+    case SortOrder::SizeAscending: key.high = static_cast<std::uint64_t>(e.size) ^ (std::uint64_t{1} << 63); break;
+    case SortOrder::SizeDescending: key.high = ~(static_cast<std::uint64_t>(e.size) ^ (std::uint64_t{1} << 63)); break;
     // The packed date and time, date in the high half, read unsigned so
     // that dates from 2044 on sort after the earlier ones.
-    case SortOrder::TimeAscending: return a.time < b.time;
-    case SortOrder::TimeDescending: return a.time > b.time;
+    case SortOrder::TimeAscending: key.high = e.time; break;
+    case SortOrder::TimeDescending: key.high = ~std::uint64_t{e.time}; break;
     case SortOrder::None: break;
   }
-  return false;
+  return key;
 }
 
 struct Sorter {
-  std::vector<FileEntry>& entries;
-  std::vector<MemberInfo>* members;  // moved with the entries when given
-  SortOrder order;
+  std::vector<SortKey> keys;
   int maxDepth = 0;
 
-  void Exchange(std::int32_t i, std::int32_t j) {
-    std::swap(entries[static_cast<std::size_t>(i)], entries[static_cast<std::size_t>(j)]);
-    if (members) std::swap((*members)[static_cast<std::size_t>(i)], (*members)[static_cast<std::size_t>(j)]);
-  }
-
-  // Sorts entries l..r. Of the two parts a partition leaves, the smaller
+  // Sorts keys l..r. Of the two parts a partition leaves, the smaller
   // is sorted by a recursive call and the larger by the next round of the
   // loop, so the depth stays within log2 of the count. The parts do not
   // overlap, so the order in which they are sorted changes nothing.
   void QuickSort(std::int32_t l, std::int32_t r, int depth) {
     if (depth > maxDepth) maxDepth = depth;
-    const auto& e = entries;
+    SortKey* const k = keys.data();
     while (l < r) {
       std::int32_t i = l;
       std::int32_t j = r;
       // A copy: the test compares against the pivot record itself, not
       // against whatever the exchanges later put in its slot.
-      const FileEntry pivot = e[static_cast<std::size_t>(l + (r - l) / 2)];
+      const SortKey pivot = k[l + (r - l) / 2];
       do {
-        while (i < r && SortCompare(order, e[static_cast<std::size_t>(i)], pivot)) ++i;
-        while (j > l && SortCompare(order, pivot, e[static_cast<std::size_t>(j)])) --j;
+        while (i < r && KeyLess(k[i], pivot)) ++i;
+        while (j > l && KeyLess(pivot, k[j])) --j;
         if (i <= j) {
-          Exchange(i, j);
+          std::swap(k[i], k[j]);
           ++i;
           --j;
         }
@@ -106,6 +118,43 @@ struct Sorter {
   }
 };
 
+// Puts at every place k the entry (and member) that stood at keys[k]'s
+// index, moving each once along the cycles of the permutation. The keys'
+// indexes are used up as marks of the places done.
+void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::vector<MemberInfo>* members) {
+  auto indexAt = [&keys](std::size_t k) { return static_cast<std::size_t>(keys[k].low & kIndexMask); };
+  auto done = [&keys](std::size_t k) { keys[k].low = (keys[k].low & ~kIndexMask) | k; };
+  for (std::size_t start = 0; start < keys.size(); ++start) {
+    std::size_t from = indexAt(start);
+    if (from == start) continue;
+    const FileEntry entry = entries[start];
+    const MemberInfo member = members ? (*members)[start] : MemberInfo{};
+    std::size_t at = start;
+    while (from != start) {
+      entries[at] = entries[from];
+      if (members) (*members)[at] = (*members)[from];
+      done(at);
+      at = from;
+      from = indexAt(at);
+    }
+    entries[at] = entry;
+    if (members) (*members)[at] = member;
+    done(at);
+  }
+}
+
+// Sorts the first `count` entries (and members, when given) in `order`;
+// the deepest recursion in `maxDepth`.
+void Sort(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std::size_t count, SortOrder order,
+          int& maxDepth) {
+  Sorter sorter;
+  sorter.keys.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) sorter.keys.push_back(KeyOf(order, entries[k], k));
+  sorter.QuickSort(0, static_cast<std::int32_t>(count) - 1, 1);
+  maxDepth = sorter.maxDepth;
+  Arrange(sorter.keys, entries, members);
+}
+
 }  // namespace
 
 void SortTable(Lister& lister, int& maxDepth) {
@@ -114,18 +163,15 @@ void SortTable(Lister& lister, int& maxDepth) {
   const SortOrder order = lister.settings.sortOrder;
   if (table.entryCount <= 0 || order == SortOrder::None) return;
   if (table.entries.size() < static_cast<std::size_t>(table.entryCount)) return;
-  const bool withMembers =
-      lister.state.archiveMode &&
-      lister.members.records.size() >= static_cast<std::size_t>(table.entryCount);
-  Sorter sorter{table.entries, withMembers ? &lister.members.records : nullptr, order};
-  sorter.QuickSort(0, table.entryCount - 1, 1);
-  maxDepth = sorter.maxDepth;
+  const auto count = static_cast<std::size_t>(table.entryCount);
+  const bool withMembers = lister.state.archiveMode && lister.members.records.size() >= count;
+  Sort(table.entries, withMembers ? &lister.members.records : nullptr, count, order, maxDepth);
 }
 
 void SortEntries(std::vector<FileEntry>& entries, SortOrder order) {
   if (entries.size() < 2 || order == SortOrder::None) return;
-  Sorter sorter{entries, nullptr, order};
-  sorter.QuickSort(0, static_cast<std::int32_t>(entries.size()) - 1, 1);
+  int depth = 0;
+  Sort(entries, nullptr, entries.size(), order, depth);
 }
 
 void SortTable(Lister& lister) {

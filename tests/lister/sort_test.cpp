@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +127,16 @@ TEST(Sort, BySizeAndTime) {
     b.Sort(c.order);
     EXPECT_EQ(b.Names(), c.expected);
   }
+  // Sizes compare as signed numbers: an entry seen by name only (its size
+  // unknown, the smallest number) first, the largest size last.
+  const std::vector<FileEntry> extremes = {Entry("ZERO.", 0), Entry("MAX.", INT64_MAX), Entry("UNK.", kUnknownSize),
+                                           Entry("NEG.", -1), Entry("ONE.", 1)};
+  b.Fill(extremes);
+  b.Sort(SortOrder::SizeAscending);
+  EXPECT_EQ(b.Names(), (Names{"UNK.", "NEG.", "ZERO.", "ONE.", "MAX."}));
+  b.Fill(extremes);
+  b.Sort(SortOrder::SizeDescending);
+  EXPECT_EQ(b.Names(), (Names{"MAX.", "ONE.", "ZERO.", "NEG.", "UNK."}));
 }
 
 TEST(Sort, SmallTablesAndCountsAreRespected) {
