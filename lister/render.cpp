@@ -162,10 +162,49 @@ class LineText {
   }
   char* data() { return data_; }
 
- private:
   static constexpr std::size_t kRoom = 512;
+
+ private:
   char data_[kRoom];
   std::size_t size_ = 0;
+};
+
+// Text for the console gathered while its attribute stays the same and
+// written with one call when the attribute changes, when the text would no
+// longer fit, and before anything else writes or looks at what was written
+// (Flush): the console gets the same characters in the same attributes as
+// from a write per piece, for a fraction of the calls.
+class Batch {
+ public:
+  explicit Batch(Console& con) : con_(con) {}
+
+  void Add(std::string_view text) {
+    const std::uint8_t attr = con_.CurrentAttribute();
+    if (!text_.empty() && (attr != attr_ || text_.size() + text.size() > LineText::kRoom)) Flush();
+    if (text.size() > LineText::kRoom) {
+      con_.Write(text);
+      return;
+    }
+    attr_ = attr;
+    text_.append(text);
+  }
+  void AddLineEnd() { Add("\r\n"); }
+
+  // Writes what is gathered in the attribute it was gathered in; the
+  // console's attribute stays what it is now.
+  void Flush() {
+    if (text_.empty()) return;
+    const std::uint8_t now = con_.CurrentAttribute();
+    if (now != attr_) con_.SetAttribute(attr_);
+    con_.Write(text_);
+    if (now != attr_) con_.SetAttribute(now);
+    text_.clear();
+  }
+
+ private:
+  Console& con_;
+  LineText text_;
+  std::uint8_t attr_ = 0;
 };
 
 void AppendBlanks(LineText& out, std::size_t n) { out.append(n, ' '); }
@@ -360,7 +399,7 @@ void LowerInPlace(NameParts& parts) {
 class Renderer {
  public:
   explicit Renderer(Lister& lister)
-      : l_(lister), s_(lister.settings), layout_(lister.layout), con_(lister.con) {}
+      : l_(lister), s_(lister.settings), layout_(lister.layout), con_(lister.con), batch_(lister.con) {}
 
   void Run();
 
@@ -373,6 +412,7 @@ class Renderer {
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
   bool LongLine(const FileEntry& e);
+  void EntryDone(std::int32_t index);
   const std::string& HostFolder();
   // The counted entries, never more than the table holds.
   std::int32_t EntriesToWalk() const {
@@ -391,6 +431,7 @@ class Renderer {
   const Layout& layout_;
   Console& con_;
   LineText out_;  // the part of a cell, or the line, being built
+  Batch batch_;   // what is built, on its way to the console
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
   std::optional<ExtensionColours> colours_;
@@ -407,6 +448,14 @@ void Renderer::Run() {
     case Layout::Kind::FullPaths: LineWalk(); break;
     case Layout::Kind::Grid: GridWalk(); break;
   }
+  batch_.Flush();
+}
+
+// After every listed entry. A page stop looks at the rows written so far
+// and may write its prompt: what is gathered goes first.
+void Renderer::EntryDone(std::int32_t index) {
+  if (s_.pageStops) batch_.Flush();
+  PageStep(l_, index);
 }
 
 void Renderer::EmptyTable() {
@@ -432,7 +481,7 @@ void Renderer::LineWalk() {
     if (parts.name == "." || parts.name == "..") {
       // the links write nothing
     } else if (LongLine(e)) {
-      con_.WriteLine();
+      batch_.AddLineEnd();
     } else {
       out_.clear();
       if (layout_.kind == Layout::Kind::FullPaths) {
@@ -453,9 +502,10 @@ void Renderer::LineWalk() {
           AppendPaddedName(out_, parts.ext.view(), 4, true);
         }
       }
-      con_.WriteLine(out_);
+      batch_.Add(out_);
+      batch_.AddLineEnd();
     }
-    PageStep(l_, i);
+    EntryDone(i);
   }
 }
 
@@ -467,6 +517,7 @@ bool Renderer::LongLine(const FileEntry& e) {
   if (!s_.longNames) return false;
   const std::string_view host = HostNameOf(l_.table, e);
   if (host.empty()) return false;
+  batch_.Flush();
   if (layout_.kind == Layout::Kind::FullPaths && !l_.state.archiveMode) {
     // A host path may be longer than any DOS line: kept in a string.
     std::string line = HostFolder();
@@ -505,7 +556,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   out_.clear();
   AppendNameField(out_, s_, parts);
   con_.SetAttribute(colour);
-  con_.Write(out_);
+  batch_.Add(out_);
 
   // Size, date and time, attributes: the fields after the size field keep
   // the attribute it leaves.
@@ -562,7 +613,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       AppendAttributeLetters(out_, e.attr);
     }
   }
-  if (!out_.empty()) con_.Write(out_);
+  if (!out_.empty()) batch_.Add(out_);
   con_.SetBackground(0);
 
   if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0) {
@@ -571,21 +622,22 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       if (s_.longNames) {
         // The host name ends the row, in the entry's colour.
         if (const std::string_view host = HostNameOf(l_.table, e); !host.empty()) {
-          con_.Write(" ");
+          batch_.Add(" ");
+          batch_.Flush();
           con_.SetAttribute(colour);
           con_.WriteHostText(host);
           con_.SetBackground(0);
         }
       }
-      con_.WriteLine();
+      batch_.AddLineEnd();
     } else {
       con_.SetForeground(s_.mono ? 15 : 10);
-      con_.Write(layout_.separator);
+      batch_.Add(layout_.separator);
     }
   } else {
-    con_.WriteLine();
+    batch_.AddLineEnd();
   }
-  PageStep(l_, index);
+  EntryDone(index);
 }
 
 // A cell may leave black on black behind (a directory in the default
@@ -603,7 +655,7 @@ void Renderer::Tail(const NameParts& parts, std::int32_t index) {
       std::string_view text = l_.descriptions.records[static_cast<std::size_t>(found)].text.view();
       if (con_.Columns() <= 80 && text.size() > 38) text = text.substr(0, 38);
       MakeTailVisible();
-      con_.Write(" " + PrintableText(text));
+      batch_.Add(" " + PrintableText(text));
     }
     return;
   }
@@ -638,7 +690,7 @@ void Renderer::MemberColumns(std::int32_t index) {
       AppendRight(s, HexText(m.crc), 11);
   }
   MakeTailVisible();
-  con_.Write(s);
+  batch_.Add(s);
 }
 
 }  // namespace

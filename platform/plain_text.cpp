@@ -7,35 +7,47 @@
 
 namespace {
 
-// How many bytes at the start of `text` are printable ASCII (32 to 126),
-// looked at 8 at a time.
-std::size_t PrintableRun(std::string_view text) {
+// Whether all 8 bytes at `p` are printable ASCII (32 to 126).
+bool AllPrintable(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  std::size_t n = 0;
-  for (; n + 8 <= text.size(); n += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + n, sizeof w);
-    // Some byte below 32, or some byte of 127 or more: looked at one by one.
-    if (((w - 32 * kOnes) & ~w & kHigh) != 0 || ((w | (w + kOnes)) & kHigh) != 0) break;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  // No byte below 32, and no byte of 127 or more.
+  return ((((w - 32 * kOnes) & ~w) | w | (w + kOnes)) & kHigh) == 0;
+}
+
+bool Printable(std::uint8_t b) { return b >= 32 && b < 127; }
+
+// How many bytes from `at` are printable ASCII, looked at 8 at a time (the
+// last 8 overlapping the ones before), then one by one from the first 8
+// that hold another byte.
+std::size_t PrintableRun(std::string_view text, std::size_t at) {
+  const std::size_t size = text.size();
+  std::size_t n = at;
+  if (size - at >= 8) {
+    while (n + 8 <= size && AllPrintable(text.data() + n)) n += 8;
+    if (n + 8 > size && AllPrintable(text.data() + size - 8)) return size - at;
   }
-  while (n < text.size() && static_cast<std::uint8_t>(text[n]) >= 32 && static_cast<std::uint8_t>(text[n]) < 127)
-    ++n;
-  return n;
+  while (n < size && Printable(static_cast<std::uint8_t>(text[n]))) ++n;
+  return n - at;
 }
 
 }  // namespace
 
 void PlainText::Append(std::string_view bytes, std::string& out) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    auto b = static_cast<std::uint8_t>(c);
-    if (b >= 32 && b < 127 && !heldCr_) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (!heldCr_) {
       // A run of printable ASCII is its own glyphs: copied as it stands.
-      const std::size_t end = i + 1 + PrintableRun(bytes.substr(i + 1));
-      out.append(bytes.data() + i, end - i);
-      i = end - 1;
-      continue;
+      const std::size_t run = PrintableRun(bytes, i);
+      if (run > 0) {
+        out.append(bytes.data() + i, run);
+        i += run;
+        if (i == bytes.size()) break;
+      }
     }
+    const char c = bytes[i++];
+    const auto b = static_cast<std::uint8_t>(c);
     if (b == 13) {
       if (heldCr_) out += '\r';
       heldCr_ = true;
@@ -50,7 +62,7 @@ void PlainText::Append(std::string_view bytes, std::string& out) {
       out += '\r';
       heldCr_ = false;
     }
-    if (b == 7 || b == 8)
+    if (b == 7 || b == 8 || Printable(b))
       out += c;
     else
       out += asciiOnly_ ? Cp437Ascii(b) : Cp437Glyph(b);

@@ -175,9 +175,21 @@ void ScreenConsole::PutGlyph(std::string_view glyph, std::uint8_t cell, int widt
   for (int k = 0; k < width; ++k) Advance();
 }
 
+// The text and its line end as one write where they fit a small buffer:
+// the same characters in the same attribute as two writes, for half the
+// work per line.
 void ScreenConsole::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
+  constexpr std::size_t kRoom = 256;
+  if (text.size() > kRoom - 2) {
+    Write(text);
+    Write("\r\n");
+    return;
+  }
+  char line[kRoom];
+  if (!text.empty()) std::memcpy(line, text.data(), text.size());
+  line[text.size()] = '\r';
+  line[text.size() + 1] = '\n';
+  Write(std::string_view(line, text.size() + 2));
 }
 
 void ScreenConsole::Put(std::uint8_t ch) {

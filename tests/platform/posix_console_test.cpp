@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -114,6 +115,36 @@ TEST(PosixConsolePlain, LongWritesGiveWhatByteByByteWritesGive) {
   }
   EXPECT_EQ(whole.Text(), cells.Text());
   EXPECT_GT(whole.Text().size(), text.size());  // the glyphs above 127 take more than a byte
+}
+
+TEST(PosixConsolePlain, ShortWritesGiveWhatByteByByteWritesGive) {
+  // Writes of 1 to 20 bytes with one other byte at every place, the line
+  // ends among them, each written whole and one byte at a time.
+  std::vector<std::string> writes;
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char odd : {'\x01', '\r', '\n', '\a', '\b', '\x1f', '\x7f', '\x80', '\xb3', '\xff', ' '}) {
+        std::string piece(length, 'a');
+        for (std::size_t k = 0; k < length; ++k) piece[k] = static_cast<char>('a' + k);
+        piece[at] = odd;
+        writes.push_back(piece);
+      }
+    }
+  }
+  Capture whole, bytes;
+  {
+    PosixConsole con(Plain(whole));
+    con.UseStandardOutput();
+    for (const std::string& w : writes) con.Write(w);
+  }
+  {
+    PosixConsole con(Plain(bytes));
+    con.UseStandardOutput();
+    for (const std::string& w : writes)
+      for (char c : w) con.Write(std::string_view(&c, 1));
+  }
+  EXPECT_EQ(whole.Text(), bytes.Text());
+  EXPECT_NE(whole.Text().find("\rb"), std::string::npos);  // a 13 not before a 10 stays
 }
 
 TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
