@@ -23,24 +23,42 @@ constexpr char kBar = '\xB3';  // vertical line of the DOS character set
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Views into the entry's name.
 struct NameParts {
-  ShortString<8> name;
-  ShortString<3> ext;
+  std::string_view name;  // at most 8 characters
+  std::string_view ext;   // at most 3
 };
 
 // Name part: before the first '.', or the whole name when it has none or
-// begins with one. Extension part: up to three characters after that '.'.
+// begins with one; at most 8 characters. Extension part: up to three
+// characters after that '.'.
 NameParts SplitName(std::string_view full) {
-  NameParts parts;
-  std::size_t dot = full.find('.');
-  if (dot == std::string_view::npos || dot == 0) {
-    parts.name = full;
-  } else {
-    parts.name = full.substr(0, dot);
-    parts.ext = full.substr(dot + 1);
-  }
-  return parts;
+  std::size_t dot = 0;
+  while (dot < full.size() && full[dot] != '.') ++dot;
+  if (dot == 0 || dot >= full.size()) return {full.substr(0, 8), {}};
+  return {full.substr(0, std::min<std::size_t>(dot, 8)), full.substr(dot + 1, 3)};
 }
+
+// What every byte of a name shows as in a listing: a control character as
+// '?', and in the lower-case table capitals as small letters first.
+class ShownBytes {
+ public:
+  ShownBytes() {
+    for (int b = 0; b < 256; ++b) {
+      const auto c = static_cast<char>(b);
+      plain_[static_cast<std::size_t>(b)] = Shown(c);
+      lower_[static_cast<std::size_t>(b)] = Shown(Cp437Lower(c));
+    }
+  }
+  const char* Table(bool lower) const { return lower ? lower_.data() : plain_.data(); }
+
+ private:
+  static char Shown(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127 ? '?' : c;
+  }
+  std::array<char, 256> plain_{}, lower_{};
+};
 
 bool IsDirectory(const FileEntry& e) { return (e.attr & attr::Directory) != 0; }
 
@@ -160,6 +178,17 @@ class LineText {
     size_ += n;
     return *this;
   }
+  /// Appends the first `n` of the N characters of `text`. All N are copied
+  /// when they fit (a copy of a size known here costs less); only `n` count.
+  template <std::size_t N>
+  void AppendPrefix(const char (&text)[N], std::size_t n) {
+    if (kRoom - size_ >= N) {
+      std::memcpy(data_ + size_, text, N);
+      size_ += n < N ? n : N;
+    } else {
+      append(std::string_view(text, n < N ? n : N));
+    }
+  }
   char* data() { return data_; }
 
   static constexpr std::size_t kRoom = 512;
@@ -190,6 +219,16 @@ class Batch {
   }
   void AddLineEnd() { Add("\r\n"); }
 
+  /// The gathered text, to append up to kPiece characters to in the
+  /// console's current attribute.
+  static constexpr std::size_t kPiece = 256;
+  LineText& Text() {
+    const std::uint8_t attr = con_.CurrentAttribute();
+    if (!text_.empty() && (attr != attr_ || LineText::kRoom - text_.size() < kPiece)) Flush();
+    attr_ = attr;
+    return text_;
+  }
+
   // Writes what is gathered in the attribute it was gathered in; the
   // console's attribute stays what it is now.
   void Flush() {
@@ -215,22 +254,36 @@ void AppendRight(LineText& out, std::string_view text, std::size_t width) {
   out.append(text);
 }
 
+// Decimal, right-aligned with blanks in `width` (up to 20); a wider
+// number is never cut.
 void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+  if (value < 0 || width > 20) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+    return;
+  }
+  auto v = static_cast<std::uint64_t>(value);
+  std::size_t length = 1;
+  for (std::uint64_t rest = v / 10; rest != 0; rest /= 10) ++length;
+  const std::size_t field = length > width ? length : width;
+  char text[20];
+  std::memset(text, ' ', sizeof text);
+  for (std::size_t at = field; at > field - length; v /= 10) text[--at] = static_cast<char>('0' + v % 10);
+  out.AppendPrefix(text, field);
 }
 
-// A number below 100 right-aligned in 4: the day and hour fields.
-void AppendSmallNumber(LineText& out, unsigned value) {
-  char text[4] = {' ', ' ', ' ', static_cast<char>('0' + value % 10)};
-  if (value >= 10) text[2] = static_cast<char>('0' + value / 10 % 10);
-  out.append(std::string_view(text, 4));
+// A number below 100 right-aligned in 4 at `to`: the day and hour fields.
+void PutSmallNumber(char* to, unsigned value) {
+  to[0] = ' ';
+  to[1] = ' ';
+  to[2] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
+  to[3] = static_cast<char>('0' + value % 10);
 }
 
-void AppendTwoDigits(LineText& out, unsigned value) {
-  const char text[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-  out.append(std::string_view(text, 2));
+void PutTwoDigits(char* to, unsigned value) {
+  to[0] = static_cast<char>('0' + value / 10 % 10);
+  to[1] = static_cast<char>('0' + value % 10);
 }
 
 // Control characters from names and comments become '?'.
@@ -242,17 +295,6 @@ void AppendPrintable(LineText& out, std::string_view text) {
     const auto u = static_cast<unsigned char>(data[i]);
     if (u < 32 || u == 127) data[i] = '?';
   }
-}
-
-// Padded to `width` with at least one blank (`atLeastOne`) or none.
-void AppendPaddedName(LineText& out, std::string_view text, std::size_t width, bool atLeastOne) {
-  const std::size_t from = out.size();
-  AppendPrintable(out, text);
-  const std::size_t written = out.size() - from;
-  if (written < width)
-    AppendBlanks(out, width - written);
-  else if (atLeastOne)
-    AppendBlanks(out, 1);
 }
 
 // Letters r, s, h, a for the read-only, system, hidden and archive bits.
@@ -312,19 +354,25 @@ void AppendDateTime(LineText& out, const Settings& settings, std::uint32_t packe
   const unsigned day = date & 0x1F;
   const unsigned month = (date >> 5) & 0x0F;
   const unsigned year = 1980 + (date >> 9);
+  char text[19];
+  std::memset(text, ' ', sizeof text);
   if (day == 0 || month == 0 || month > 12) {
-    AppendBlanks(out, 19);
+    out.AppendPrefix(text, 19);
     return;
   }
   const bool one = settings.columns == 1;
   const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
   const bool dateOnly = attrsAndDescriptions || (!one && settings.showAttributes);
-  AppendSmallNumber(out, day);
-  out += '-';
-  out += kMonths[month - 1];
-  out += '-';
-  AppendTwoDigits(out, year % 100);
-  if (dateOnly) return;
+  // "  dd-Mon-yy", then "  hh:mm" and in one column the day half.
+  PutSmallNumber(text, day);
+  text[4] = '-';
+  std::memcpy(text + 5, kMonths[month - 1], 3);
+  text[8] = '-';
+  PutTwoDigits(text + 9, year % 100);
+  if (dateOnly) {
+    out.AppendPrefix(text, 11);
+    return;
+  }
 
   unsigned hour = time >> 11;
   const unsigned minute = (time >> 5) & 0x3F;
@@ -337,10 +385,11 @@ void AppendDateTime(LineText& out, const Settings& settings, std::uint32_t packe
       hour = 12;
     }
   }
-  AppendSmallNumber(out, hour);
-  out += ':';
-  AppendTwoDigits(out, minute);
-  if (one) out += half;
+  PutSmallNumber(text + 11, hour);
+  text[15] = ':';
+  PutTwoDigits(text + 16, minute);
+  text[18] = half;
+  out.AppendPrefix(text, one ? 19 : 18);
 }
 
 std::string Separator(const Settings& settings) {
@@ -375,25 +424,39 @@ int CellWidth(const Settings& settings) {
   return width;
 }
 
-void AppendNameField(LineText& out, const Settings& settings, const NameParts& parts) {
-  const bool six = settings.columns == 6;
-  if (settings.justify) {
-    AppendPaddedName(out, parts.name.view(), 9, true);
-    AppendPaddedName(out, parts.ext.view(), six ? 3 : 4, !six);
-    return;
-  }
-  const std::size_t from = out.size();
-  AppendPrintable(out, parts.name.view());
-  out += '.';
-  AppendPrintable(out, parts.ext.view());
-  const std::size_t width = six ? 12 : 13;
-  const std::size_t written = out.size() - from;
-  if (written < width) AppendBlanks(out, width - written);
+// The name field of a grid cell, its bytes as `shown` gives them: name and
+// extension in columns of 9 and 4 (3 in six columns), or joined by a '.'
+// (/-J); 13 characters (12 in six columns) either way.
+void AppendNameField(LineText& out, const Settings& settings, const NameParts& parts, const char* shown) {
+  char field[13];
+  std::memset(field, ' ', sizeof field);
+  std::size_t at = 0;
+  for (const char c : parts.name) field[at++] = shown[static_cast<unsigned char>(c)];
+  if (settings.justify)
+    at = 9;
+  else
+    field[at++] = '.';
+  for (const char c : parts.ext) field[at++] = shown[static_cast<unsigned char>(c)];
+  out.AppendPrefix(field, settings.columns == 6 ? 12 : 13);
 }
 
-void LowerInPlace(NameParts& parts) {
-  for (std::size_t i = 0; i < parts.name.size(); ++i) parts.name[i] = Cp437Lower(parts.name[i]);
-  for (std::size_t i = 0; i < parts.ext.size(); ++i) parts.ext[i] = Cp437Lower(parts.ext[i]);
+// A name in the bare list: name and extension in columns of 9 and 4, or
+// name, '.', and the extension padded to 4 (none without an extension).
+void AppendBareName(LineText& out, bool justify, const NameParts& parts, const char* shown) {
+  char field[13];
+  std::memset(field, ' ', sizeof field);
+  std::size_t at = 0;
+  for (const char c : parts.name) field[at++] = shown[static_cast<unsigned char>(c)];
+  std::size_t length = at;
+  if (justify) {
+    at = 9;
+    length = 13;
+  } else if (!parts.ext.empty()) {
+    field[at++] = '.';
+    length = at + 4;
+  }
+  for (const char c : parts.ext) field[at++] = shown[static_cast<unsigned char>(c)];
+  out.AppendPrefix(field, length);
 }
 
 class Renderer {
@@ -408,7 +471,7 @@ class Renderer {
   void LineWalk();
   void GridWalk();
   void Cell(std::int32_t index, const FileEntry& e);
-  void Tail(const NameParts& parts, std::int32_t index);
+  void Tail(const NameParts& parts, bool lower, std::int32_t index);
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
   bool LongLine(const FileEntry& e);
@@ -435,6 +498,7 @@ class Renderer {
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
   std::optional<ExtensionColours> colours_;
+  ShownBytes shown_;
 };
 
 void Renderer::Run() {
@@ -492,17 +556,10 @@ void Renderer::LineWalk() {
           dir = l_.members.records[static_cast<std::size_t>(i)].memberDir.view();
         AppendPrintable(out_, dir);
         AppendPrintable(out_, name);
-      } else if (s_.justify) {
-        AppendPaddedName(out_, parts.name.view(), 9, true);
-        AppendPaddedName(out_, parts.ext.view(), 4, true);
+        batch_.Add(out_);
       } else {
-        AppendPrintable(out_, parts.name.view());
-        if (!parts.ext.empty()) {
-          out_ += '.';
-          AppendPaddedName(out_, parts.ext.view(), 4, true);
-        }
+        AppendBareName(batch_.Text(), s_.justify, parts, shown_.Table(false));
       }
-      batch_.Add(out_);
       batch_.AddLineEnd();
     }
     EntryDone(i);
@@ -549,76 +606,73 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const int columns = layout_.columns;
 
   if (!Taken(l_.state, e)) return;
-  NameParts parts = SplitName(e.name.view());
+  const NameParts parts = SplitName(e.name.view());
   const std::uint8_t colour = CellColour(l_, Colours(), e, parts);
-  if (s_.lowerCase && (!IsDirectory(e) || members)) LowerInPlace(parts);
+  const bool lower = s_.lowerCase && (!IsDirectory(e) || members);
 
-  out_.clear();
-  AppendNameField(out_, s_, parts);
   con_.SetAttribute(colour);
-  batch_.Add(out_);
+  AppendNameField(batch_.Text(), s_, parts, shown_.Table(lower));
 
   // Size, date and time, attributes: the fields after the size field keep
   // the attribute it leaves.
-  out_.clear();
   const bool dirCell = IsDirectory(e) && !members;
   // An entry seen by name only: its size shows as '?', its date blank.
   const bool unknown = !members && e.size == kUnknownSize;
   const bool hasSize = columns <= 4 || columns == 7;
+  if (hasSize && dirCell) con_.SetAttribute(l_.colors->dirs);
+  LineText& out = batch_.Text();  // the fields go straight to the batch
   if (hasSize) {
-    if (dirCell) con_.SetAttribute(l_.colors->dirs);
     if (columns == 4) {
       if (dirCell)
-        out_ += "<DIR>";
+        out += "<DIR>";
       else if (unknown)
-        AppendRight(out_, "? ", 5);
+        AppendRight(out, "? ", 5);
       else
-        AppendKForm(out_, e.size, true);
+        AppendKForm(out, e.size, true);
     } else if (columns == 7) {
       if (dirCell)
-        out_ += "<D> ";
+        out += "<D> ";
       else if (unknown)
-        AppendRight(out_, "?", 4);
+        AppendRight(out, "?", 4);
       else
-        AppendKForm(out_, e.size, false);
+        AppendKForm(out, e.size, false);
     } else {
       const std::size_t width = columns == 3 && s_.showAttributes ? 7 : 8;
       if (dirCell) {
-        out_ += "<DIR>";
-        AppendBlanks(out_, width - 5);
+        out += "<DIR>";
+        AppendBlanks(out, width - 5);
       } else if (unknown) {
-        AppendRight(out_, "?", width);
+        AppendRight(out, "?", width);
       } else {
-        AppendNumber(out_, e.size, width);
+        AppendNumber(out, e.size, width);
       }
     }
   }
-  if (columns <= 2) AppendDateTime(out_, s_, e.time);
+  if (columns <= 2) AppendDateTime(out, s_, e.time);
   if (s_.showAttributes && (columns <= 4 || columns == 7)) {
     if (columns <= 2)
-      out_ += "  ";
+      out += "  ";
     else if (columns <= 4)
-      out_ += ' ';
+      out += ' ';
     if (members && columns != 1) {
       const bool known = static_cast<std::size_t>(index) < l_.members.records.size();
       const MemberInfo* m = known ? &l_.members.records[static_cast<std::size_t>(index)] : nullptr;
       if (m != nullptr && m->packedSize < 0) {
-        out_ += "   -";  // no packed size, so no ratio
+        out += "   -";  // no packed size, so no ratio
       } else {
-        AppendRatioCell(out_, m != nullptr ? m->ratio : 0.0);
+        AppendRatioCell(out, m != nullptr ? m->ratio : 0.0);
       }
     } else if (members && e.attr == 0xFF) {
-      out_ += "????";
+      out += "????";
     } else {
-      AppendAttributeLetters(out_, e.attr);
+      AppendAttributeLetters(out, e.attr);
     }
   }
-  if (!out_.empty()) batch_.Add(out_);
   con_.SetBackground(0);
 
   if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0) {
     if (columns == 1) {
-      Tail(parts, index);
+      Tail(parts, lower, index);
       if (s_.longNames) {
         // The host name ends the row, in the entry's colour.
         if (const std::string_view host = HostNameOf(l_.table, e); !host.empty()) {
@@ -646,11 +700,13 @@ void Renderer::MakeTailVisible() {
   if ((con_.CurrentAttribute() & 0x0F) == 0) con_.SetForeground(7);
 }
 
-void Renderer::Tail(const NameParts& parts, std::int32_t index) {
+void Renderer::Tail(const NameParts& parts, bool lower, std::int32_t index) {
   if (s_.descriptions || (s_.archiveComments && l_.state.archiveMode)) {
     if (l_.descriptions.count() > 0) {
-      std::string key(parts.name.view());
-      if (!parts.ext.empty()) key += "." + std::string(parts.ext.view());
+      std::string key(parts.name);
+      if (!parts.ext.empty()) key += "." + std::string(parts.ext);
+      if (lower)
+        for (char& c : key) c = Cp437Lower(c);
       const std::int32_t found = FindDescription(l_.descriptions, key);
       std::string_view text = l_.descriptions.records[static_cast<std::size_t>(found)].text.view();
       if (con_.Columns() <= 80 && text.size() > 38) text = text.substr(0, 38);
