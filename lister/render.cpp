@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,8 +21,16 @@
 namespace {
 
 constexpr char kBar = '\xB3';  // vertical line of the DOS character set
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
 
 // Views into the entry's name.
 struct NameParts {
@@ -31,10 +40,23 @@ struct NameParts {
 
 // Name part: before the first '.', or the whole name when it has none or
 // begins with one; at most 8 characters. Extension part: up to three
-// characters after that '.'.
-NameParts SplitName(std::string_view full) {
-  std::size_t dot = 0;
-  while (dot < full.size() && full[dot] != '.') ++dot;
+// characters after that '.'. The first 8 bytes are searched at once.
+NameParts SplitName(const ShortString<12>& name) {
+  const std::string_view full = name.view();
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::uint64_t w;
+  std::memcpy(&w, name.data(), sizeof w);  // within the string's 12 bytes
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  const std::uint64_t x = w ^ ('.' * kOnes);  // a zero byte where a '.' is
+  // Zero bytes as high bits: exact up to the first, which is what is used.
+  std::uint64_t dots = (x - kOnes) & ~x & kHigh;
+  if (full.size() < 8) dots &= (std::uint64_t{1} << (8 * full.size())) - 1;
+  std::size_t dot = 8;
+  if (dots != 0) {
+    dot = static_cast<std::size_t>(std::countr_zero(dots)) / 8;
+  } else {
+    while (dot < full.size() && full[dot] != '.') ++dot;
+  }
   if (dot == 0 || dot >= full.size()) return {full.substr(0, 8), {}};
   return {full.substr(0, std::min<std::size_t>(dot, 8)), full.substr(dot + 1, 3)};
 }
@@ -178,16 +200,21 @@ class LineText {
     size_ += n;
     return *this;
   }
-  /// Appends the first `n` of the N characters of `text`. All N are copied
-  /// when they fit (a copy of a size known here costs less); only `n` count.
+  /// Appends the first `n` (at most N) characters at `text`, which holds
+  /// at least N. All N are copied when they fit (a copy of a size known
+  /// here costs less); only `n` count.
   template <std::size_t N>
-  void AppendPrefix(const char (&text)[N], std::size_t n) {
+  void AppendFixed(const char* text, std::size_t n) {
     if (kRoom - size_ >= N) {
       std::memcpy(data_ + size_, text, N);
       size_ += n < N ? n : N;
     } else {
       append(std::string_view(text, n < N ? n : N));
     }
+  }
+  template <std::size_t N>
+  void AppendPrefix(const char (&text)[N], std::size_t n) {
+    AppendFixed<N>(text, n);
   }
   char* data() { return data_; }
 
@@ -263,28 +290,36 @@ void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
     AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
     return;
   }
-  auto v = static_cast<std::uint64_t>(value);
-  std::size_t length = 1;
-  for (std::uint64_t rest = v / 10; rest != 0; rest /= 10) ++length;
-  const std::size_t field = length > width ? length : width;
-  char text[20];
+  // The digits, two at a time, end in the middle of a run of blanks; the
+  // field is the `width` (or more) characters before the middle.
+  constexpr std::size_t kMiddle = 20;
+  char text[2 * kMiddle];
   std::memset(text, ' ', sizeof text);
-  for (std::size_t at = field; at > field - length; v /= 10) text[--at] = static_cast<char>('0' + v % 10);
-  out.AppendPrefix(text, field);
+  char* p = text + kMiddle;
+  auto v = static_cast<std::uint64_t>(value);
+  for (; v >= 100; v /= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (v % 100)], 2);
+  }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * v], 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  const auto length = static_cast<std::size_t>(text + kMiddle - p);
+  const std::size_t field = length > width ? length : width;
+  out.AppendFixed<kMiddle>(text + kMiddle - field, field);
 }
 
 // A number below 100 right-aligned in 4 at `to`: the day and hour fields.
+// (The blanks are there already.)
 void PutSmallNumber(char* to, unsigned value) {
-  to[0] = ' ';
-  to[1] = ' ';
-  to[2] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
-  to[3] = static_cast<char>('0' + value % 10);
+  std::memcpy(to + 2, &kDigitPairs[2 * (value % 100)], 2);
+  if (value < 10) to[2] = ' ';
 }
 
-void PutTwoDigits(char* to, unsigned value) {
-  to[0] = static_cast<char>('0' + value / 10 % 10);
-  to[1] = static_cast<char>('0' + value % 10);
-}
+void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (value % 100)], 2); }
 
 // Control characters from names and comments become '?'.
 void AppendPrintable(LineText& out, std::string_view text) {
@@ -366,7 +401,7 @@ void AppendDateTime(LineText& out, const Settings& settings, std::uint32_t packe
   // "  dd-Mon-yy", then "  hh:mm" and in one column the day half.
   PutSmallNumber(text, day);
   text[4] = '-';
-  std::memcpy(text + 5, kMonths[month - 1], 3);
+  std::memcpy(text + 5, kMonths + 3 * (month - 1), 3);
   text[8] = '-';
   PutTwoDigits(text + 9, year % 100);
   if (dateOnly) {
@@ -541,7 +576,7 @@ void Renderer::LineWalk() {
   for (std::int32_t i = 0; i < n; ++i) {
     const FileEntry& e = l_.table.entries[static_cast<std::size_t>(i)];
     if (!Taken(l_.state, e)) continue;
-    const NameParts parts = SplitName(e.name.view());
+    const NameParts parts = SplitName(e.name);
     if (parts.name == "." || parts.name == "..") {
       // the links write nothing
     } else if (LongLine(e)) {
@@ -606,7 +641,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const int columns = layout_.columns;
 
   if (!Taken(l_.state, e)) return;
-  const NameParts parts = SplitName(e.name.view());
+  const NameParts parts = SplitName(e.name);
   const std::uint8_t colour = CellColour(l_, Colours(), e, parts);
   const bool lower = s_.lowerCase && (!IsDirectory(e) || members);
 

@@ -250,6 +250,41 @@ TEST(RenderNames, LetterCaseJustifyAndLinks) {
   }
 }
 
+// Where a name splits, wherever its first '.' stands (or a stale one past
+// its end), and how its bytes show: control characters as '?', capitals of
+// the code page in small letters.
+TEST(RenderNames, SplitAtTheFirstDotAndShownByteByByte) {
+  struct SplitCase {
+    std::string name;
+    std::size_t keep;  // the name cut to this many characters after it is set
+    std::string justified, joined;
+  };
+  const std::vector<SplitCase> cases = {
+      {"ABCDEFGH", 8, "abcdefgh     ", "abcdefgh.    "},
+      {"ABCDEFGHIJKL", 12, "abcdefgh     ", "abcdefgh.    "},  // no dot: the first 8
+      {"A.B.C", 5, "a        b.c ", "a.b.c        "},
+      {".X", 2, ".x           ", ".x.          "},                 // a leading dot is no split
+      {"ABCDEFGH.TXT", 12, "abcdefgh txt ", "abcdefgh.txt "},    // the dot past the first 8 bytes
+      {"AB.CDEFG", 8, "ab       cde ", "ab.cde       "},
+      {"AB.DEFGH", 2, "ab           ", "ab.          "},          // the '.' past the end is stale
+      {std::string("A\x01.\x7F", 4), 4, "a?       ?   ", "a?.?         "},
+      {"\x8E.X", 3, "\x84        x   ", "\x84.x          "},
+  };
+  for (const bool justify : {true, false}) {
+    ListerBench b(132, 25);
+    b.lister.settings.columns = 9;
+    b.lister.settings.lowerCase = true;
+    b.lister.settings.justify = justify;
+    std::string expected;
+    for (const SplitCase& c : cases) {
+      b.Add(c.name).name.truncate(c.keep);
+      expected += (justify ? c.justified : c.joined) + (&c == &cases.back() ? kCrLf : kBar);
+    }
+    RenderListing(b.Laid());
+    EXPECT_EQ(b.Text(), expected) << (justify ? "justified" : "joined");
+  }
+}
+
 TEST(RenderLineWalk, BareAndFullPathLists) {
   struct LineCase {
     bool bare, fullPaths, justify;
