@@ -62,11 +62,22 @@ void PlainText::Append(std::string_view bytes, std::string& out) {
       out += '\r';
       heldCr_ = false;
     }
-    if (b == 7 || b == 8 || Printable(b))
+    if (b == 7 || b == 8 || Printable(b)) {
       out += c;
-    else
-      out += asciiOnly_ ? Cp437Ascii(b) : Cp437Glyph(b);
+    } else {
+      // A glyph of one byte is ASCII already, its own stand-in.
+      const std::string_view glyph = Cp437Glyph(b);
+      out += glyph.size() == 1 || !AsciiOnly() ? glyph : Cp437Ascii(b);
+    }
   }
+}
+
+bool PlainText::AsciiOnly() {
+  if (decideAsciiOnly_) {
+    asciiOnly_ = decideAsciiOnly_();
+    decideAsciiOnly_ = nullptr;
+  }
+  return asciiOnly_;
 }
 
 void PlainText::Finish(std::string& out) {

@@ -4,14 +4,22 @@
 // a line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class PlainText {
  public:
   /// Glyphs outside ASCII as their ASCII stand-ins (a terminal whose code
   /// set is not UTF-8) when `on`.
-  void SetAsciiOnly(bool on) { asciiOnly_ = on; }
+  void SetAsciiOnly(bool on) {
+    asciiOnly_ = on;
+    decideAsciiOnly_ = nullptr;
+  }
+  /// The same, decided by `asciiOnly` when the first glyph outside ASCII is
+  /// written (it is called at most once, and not at all for ASCII text).
+  void DecideAsciiOnly(std::function<bool()> asciiOnly) { decideAsciiOnly_ = std::move(asciiOnly); }
   /// Appends the plain form of `bytes` to `out`.
   void Append(std::string_view bytes, std::string& out);
   /// Appends host text (UTF-8, its controls already made '?') as it stands,
@@ -21,6 +29,9 @@ class PlainText {
   void Finish(std::string& out);
 
  private:
+  bool AsciiOnly();
+
   bool heldCr_ = false;
   bool asciiOnly_ = false;
+  std::function<bool()> decideAsciiOnly_;  // set: asciiOnly_ not yet decided
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,7 +11,7 @@
 
 #include <array>
 #include <cerrno>
-#include <clocale>
+#include <locale.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -206,16 +207,20 @@ int EnvNumber(const char* name) {
   return static_cast<int>(n);
 }
 
-// True when the locale's character set is UTF-8. The process's own locale
-// is left as it was. A locale the system does not have is judged by its
-// name.
+// True when the character set of the locale the environment names is
+// UTF-8. The process's locale is left alone; the thread takes the named
+// one for the question only (nl_langinfo_l gives the C locale's answer in
+// a statically linked program). A locale the system does not have is
+// judged by its name.
 bool Utf8Locale() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
   bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+  if (const locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+      named != static_cast<locale_t>(nullptr)) {
+    const locale_t previous = uselocale(named);
     const char* codeset = nl_langinfo(CODESET);
     utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    uselocale(previous);
+    freelocale(named);
   } else {
     const char* name = nullptr;
     for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -231,7 +236,6 @@ bool Utf8Locale() {
       utf8 = lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
     }
   }
-  std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
 
@@ -267,7 +271,7 @@ PosixConsoleSetup DetectPosixConsole() {
   }
   s.outputRedirected = !isatty(STDOUT_FILENO);
   if (s.outputRedirected) s.columns = 80;  // the terminal's width means nothing to a file
-  s.asciiOnly = !Utf8Locale();
+  s.asciiOnly.reset();  // looked up on first need
   if (int c = EnvNumber("COLUMNS")) s.columns = c;
   if (int r = EnvNumber("LINES")) s.rows = r;
   if (const char* nc = std::getenv("NO_COLOR"); nc && *nc) s.colours = ColourDepth::None;
@@ -284,8 +288,8 @@ PosixConsole::PosixConsole(PosixConsoleSetup setup)
   termY_ = Rows();
   shown_.assign(static_cast<std::size_t>(Columns()) * static_cast<std::size_t>(Rows()), -1);
   screenOut_.reserve(kOutputChunk);
-  plain_.SetAsciiOnly(setup_.asciiOnly);
-  plainError_.SetAsciiOnly(setup_.asciiOnly);
+  plain_.DecideAsciiOnly([this] { return AsciiOnly(); });
+  plainError_.DecideAsciiOnly([this] { return AsciiOnly(); });
   SetRedirection(setup_.outputRedirected, setup_.terminal);
   if (!setup_.takeOverTerminal || g_console != nullptr) return;
   g_console = this;
@@ -356,8 +360,17 @@ void PosixConsole::Emit(std::string_view bytes) {
   if (screenOut_.size() >= kOutputChunk) FlushScreenBuffer();
 }
 
-std::string_view PosixConsole::Glyph(std::uint8_t ch) const {
-  return setup_.asciiOnly ? Cp437Ascii(ch) : Cp437Glyph(ch);
+// Whether glyphs outside ASCII go out as ASCII stand-ins; the locale is
+// asked the first time.
+bool PosixConsole::AsciiOnly() {
+  if (!setup_.asciiOnly) setup_.asciiOnly = !Utf8Locale();
+  return *setup_.asciiOnly;
+}
+
+// A glyph of one byte is ASCII already, its own stand-in.
+std::string_view PosixConsole::Glyph(std::uint8_t ch) {
+  const std::string_view glyph = Cp437Glyph(ch);
+  return glyph.size() == 1 || !AsciiOnly() ? glyph : Cp437Ascii(ch);
 }
 
 void PosixConsole::EmitGlyph(std::uint8_t ch) { Emit(Glyph(ch)); }

@@ -28,6 +28,7 @@
 // terminating signals, a crash.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,11 @@ struct PosixConsoleSetup {
   int stderrFd = 2;       // standard error, for questions and errors while redirected
   bool terminal = false;  // the screen is a terminal (else plain text)
   bool outputRedirected = false;  // standard output is a pipe or a file, not the screen
-  bool asciiOnly = false;  // the code set is not UTF-8: glyphs as ASCII stand-ins
+  // The code set is not UTF-8: glyphs as ASCII stand-ins. Unset: the
+  // locale's code set, looked up when a glyph outside ASCII is first
+  // written (most listings never need it, and the lookup loads the
+  // locale's files).
+  std::optional<bool> asciiOnly = false;
   bool ownFds = false;    // screenFd/keyFd were opened for the console and are closed by it
   int columns = 80, rows = 25;
   ColourDepth colours = ColourDepth::Sixteen;
@@ -64,8 +69,9 @@ struct PosixConsoleSetup {
 /// The setup for this process: the controlling terminal (/dev/tty) when
 /// there is one, its size with COLUMNS and LINES overriding it (80 x 25
 /// without terminal and override; 80 columns when standard output is not
-/// a terminal), whether standard output is one, NO_COLOR, the locale's code
-/// set, and the terminal's description from terminfo.
+/// a terminal), whether standard output is one, NO_COLOR, and the
+/// terminal's description from terminfo; the locale's code set is left to
+/// be looked up on first need.
 PosixConsoleSetup DetectPosixConsole();
 
 class PosixConsole : public ScreenConsole {
@@ -123,7 +129,8 @@ class PosixConsole : public ScreenConsole {
   void MoveTo(int column, int row);
   void UseAttribute(std::uint8_t attr);
   void PlainHost(std::string_view text, std::string& out);
-  std::string_view Glyph(std::uint8_t ch) const;
+  bool AsciiOnly();
+  std::string_view Glyph(std::uint8_t ch);
   void PlainToStdout(std::string_view bytes);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();

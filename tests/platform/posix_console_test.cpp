@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,40 @@ TEST(PosixConsolePlain, ShortWritesGiveWhatByteByByteWritesGive) {
   }
   EXPECT_EQ(whole.Text(), bytes.Text());
   EXPECT_NE(whole.Text().find("\rb"), std::string::npos);  // a 13 not before a 10 stays
+}
+
+// Without a code set given, the locale the environment names decides, when
+// the first glyph outside ASCII is written (not when the console starts).
+TEST(PosixConsolePlain, CodeSetComesFromTheLocaleAtTheFirstGlyph) {
+  const char* const before = std::getenv("LC_ALL");
+  const std::string saved = before ? before : "";
+  struct Case {
+    const char* atStart;
+    const char* atFirstGlyph;
+    bool glyphs;
+  };
+  for (const Case& c : {Case{"C", "C.UTF-8", true}, Case{"C.UTF-8", "C", false}, Case{"C", "xx_YY.utf8", true}}) {
+    setenv("LC_ALL", c.atStart, 1);
+    Capture out;
+    {
+      PosixConsoleSetup setup = Plain(out);
+      setup.asciiOnly.reset();
+      PosixConsole con(setup);
+      con.UseStandardOutput();
+      con.Write("plain ASCII\r\n");
+      setenv("LC_ALL", c.atFirstGlyph, 1);
+      con.Write("\xB3");
+      setenv("LC_ALL", c.atStart, 1);  // decided already
+      con.Write("\xC4");
+    }
+    const std::string expected = c.glyphs ? Cp437ToUtf8("\xB3\xC4")
+                                          : std::string(Cp437Ascii(0xB3)) + std::string(Cp437Ascii(0xC4));
+    EXPECT_EQ(out.Text(), "plain ASCII\n" + expected) << c.atStart << " then " << c.atFirstGlyph;
+  }
+  if (before)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
