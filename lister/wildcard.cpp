@@ -138,11 +138,18 @@ bool MatchFrom(const CompiledPattern& pattern, int e, const unsigned char* name,
   }
 }
 
-// The test of AnySet() without the table: every byte but the control
-// codes and * / ? [ \\ ].
-bool InAnySet(unsigned char c) {
-  return c >= 32 && c != '*' && c != '/' && c != '?' && c != '[' && c != '\\' && c != ']';
-}
+// AnySet() as a table for the shortcut patterns: 0 for a byte a wildcard
+// does not stand for, kAnyPlain for one it does, kAnyDot for the dot. Over a
+// name, the AND of the entries keeps kAnyPlain only when every byte is one a
+// star stands for, and the OR holds kAnyDot's own bit when a dot is there.
+constexpr unsigned char kAnyPlain = 1, kAnyDot = 3;
+constexpr std::array<unsigned char, 256> kAnyBytes = [] {
+  std::array<unsigned char, 256> t{};
+  for (std::size_t c = 32; c < 256; ++c) t[c] = kAnyPlain;
+  for (char c : {'*', '/', '?', '[', '\\', ']'}) t[static_cast<unsigned char>(c)] = 0;
+  t[static_cast<unsigned char>('.')] = kAnyDot;
+  return t;
+}();
 
 CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
   const PatternElement* el = pattern.elements;
@@ -217,13 +224,15 @@ bool MatchName(const CompiledPattern& pattern, std::string_view name) {
   const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
   if (pattern.shortcut != CompiledPattern::Shortcut::None) {
     // Case does not matter here: a letter is a pattern character either way.
-    bool dot = false;
+    // One table look per byte and no branch in the loop.
+    unsigned all = kAnyPlain, any = 0;
     for (std::size_t k = 0; k < len; ++k) {
-      const unsigned char c = Byte(name[k]);
-      if (!InAnySet(c)) return false;
-      dot = dot || c == '.';
+      const unsigned v = kAnyBytes[Byte(name[k])];
+      all &= v;
+      any |= v;
     }
-    return dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName;
+    if (all == 0) return false;
+    return pattern.shortcut == CompiledPattern::Shortcut::AnyName || (any & (kAnyDot & ~kAnyPlain)) != 0;
   }
   std::array<unsigned char, kMaxName> upper{};
   for (std::size_t k = 0; k < len; ++k) upper[k] = Byte(Upper(name[k]));
