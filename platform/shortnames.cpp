@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -56,17 +57,29 @@ constexpr std::array<unsigned char, 256> kNameChars = [] {
   return t;
 }();
 
-// No byte from 80h on: eight bytes at a time.
+// No byte from 80h on: eight bytes at a time, the last eight (or four)
+// read over the ones before them rather than byte by byte.
 bool IsAscii(std::string_view s) {
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080u) return false;
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n >= 8) {
+    std::uint64_t all = 0, word;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      all |= word;
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    return ((all | word) & 0x8080808080808080u) == 0;
   }
-  for (; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  return true;
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return ((head | tail) & 0x80808080u) == 0;
+  }
+  unsigned all = 0;
+  for (std::size_t i = 0; i < n; ++i) all |= static_cast<unsigned char>(p[i]);
+  return all < 0x80;
 }
 
 // 1-8 valid characters, optionally a dot and 1-3 more.
@@ -93,6 +106,40 @@ struct BasisParts {
   std::size_t extensionSize = 0;
 };
 
+// The primary part of a basis name byte by byte, from `start` (past the
+// blanks and dots that lead): up to the next dot, blanks left out, at most
+// 8 characters. Its size.
+std::size_t BasisPrimary(std::string_view name, std::size_t start, BasisParts& basis) {
+  const std::size_t size = name.size();
+  std::size_t primarySize = 0;
+  for (std::size_t i = start; i < size && primarySize < 8; ++i) {
+    const char c = name[i];
+    if (c == '.') break;
+    if (c != ' ') basis.primary[primarySize++] = kBasisChars[static_cast<unsigned char>(c)];
+  }
+  return primarySize;
+}
+
+// The same for the common case of 8 bytes or more from `start` with no
+// blank among the first 8: the primary part is what comes before the first
+// dot there, found in one look. False (nothing written) in any other case.
+bool PrimaryInOneLook(std::string_view name, std::size_t start, BasisParts& basis, std::size_t& primarySize) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (name.size() - start < 8) return false;
+  std::uint64_t word;
+  std::memcpy(&word, name.data() + start, 8);
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  if (zeroBytes(word ^ (ones * ' ')) != 0) return false;
+  // The lowest byte flagged is the first dot: a false flag can only stand
+  // above a true one.
+  const std::uint64_t dots = zeroBytes(word ^ (ones * '.'));
+  const std::size_t n = dots == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(dots)) / 8;
+  for (std::size_t k = 0; k < n; ++k) basis.primary[k] = kBasisChars[static_cast<unsigned char>(name[start + k])];
+  primarySize = n;
+  return true;
+}
+
 // The basis name of a host name; see BasisName. Blanks go wherever they
 // are, so the body starts at the first character that is neither a blank
 // nor a dot; the primary part runs from there to the next dot, the
@@ -108,11 +155,7 @@ void Basis(std::string_view host, BasisParts& basis) {
   // (Counted in locals: the bytes written could otherwise be taken to
   // change the counts.)
   std::size_t primarySize = 0;
-  for (std::size_t i = start; i < size && primarySize < 8; ++i) {
-    const char c = name[i];
-    if (c == '.') break;
-    if (c != ' ') basis.primary[primarySize++] = kBasisChars[static_cast<unsigned char>(c)];
-  }
+  if (!PrimaryInOneLook(name, start, basis, primarySize)) primarySize = BasisPrimary(name, start, basis);
   basis.primarySize = primarySize;
   std::size_t lastDot = size;
   while (lastDot > start && name[lastDot - 1] != '.') --lastDot;
@@ -215,6 +258,10 @@ struct Aliases::Tails {
   NextTails nextTail, stemNext;
   BasisParts basis;
   std::uint32_t* next = nullptr;  // the basis's slot in nextTail
+  // The basis of the last start: names in byte order often share theirs
+  // with the name before, and then its slot is the same (nextTail gains no
+  // key meanwhile, so the slot has not moved).
+  detail::Key lastBasis;
 };
 
 Aliases::Aliases() : tails_(std::make_unique<Tails>()) {}
@@ -231,7 +278,11 @@ void Aliases::Start(std::string_view hostName) {
   basis.Add(t.basis.primary, t.basis.primarySize);
   basis.Add('.');
   basis.Add(t.basis.extension, t.basis.extensionSize);
-  t.next = &t.nextTail.For(basis.Key());
+  const detail::Key key = basis.Key();
+  if (t.next == nullptr || !(key == t.lastBasis)) {
+    t.next = &t.nextTail.For(key);
+    t.lastBasis = key;
+  }
 }
 
 DosName Aliases::Next() {
