@@ -53,8 +53,8 @@ std::uint32_t DosTimeOf(time_t t) {
 
 namespace {
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
-// back (the civil-day algorithms on 400-year eras).
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (the
+// civil-day algorithm on 400-year eras).
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2 ? 1 : 0;
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
@@ -65,16 +65,26 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
+// Days to the date by Euclidean affine functions (Neri and Schneider): the
+// count is moved by 82 eras of 400 years so that every number stays
+// unsigned and within 32 bits (for any count from 32,800 years before
+// 1970 to far beyond 9999), and each division is by a constant.
 void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned shifted = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-  month = shifted < 10 ? shifted + 3 : shifted - 9;
-  year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+  constexpr std::uint32_t kEras = 82;
+  constexpr std::uint32_t kShift = 719468 + 146097 * kEras;  // 1 March of year 0, moved
+  const std::uint32_t n = static_cast<std::uint32_t>(days) + kShift;
+  const std::uint32_t n1 = 4 * n + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t dayOfCentury = n1 % 146097 / 4;
+  const std::uint64_t p2 = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
+  const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // from 1 March
+  const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+  const std::uint32_t shiftedMonth = n3 >> 16;  // 3 (March) to 14 (February)
+  day = (n3 & 0xFFFFu) / 2141 + 1;
+  const bool janFeb = dayOfYear >= 306;
+  month = janFeb ? shiftedMonth - 12 : shiftedMonth;
+  year = static_cast<std::int64_t>(100 * century + yearOfCentury) - 400 * kEras + (janFeb ? 1 : 0);
 }
 
 }  // namespace
