@@ -160,18 +160,41 @@ CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
   return CompiledPattern::Shortcut::None;
 }
 
-bool HasDot(const ShortString<12>& name) { return name.view().find('.') != std::string_view::npos; }
+// The bytes of a name through kAnyBytes: `all` keeps kAnyPlain when a star
+// stands for every byte, `any` holds kAnyDot's own bit when a dot is there.
+void ScanAnyBytes(std::string_view name, unsigned& all, unsigned& any) {
+  all = kAnyPlain;
+  any = 0;
+  for (const char c : name) {
+    const unsigned v = kAnyBytes[Byte(c)];
+    all &= v;
+    any |= v;
+  }
+}
+constexpr unsigned kDotBit = kAnyDot & ~kAnyPlain;
 
-// Every name handed on carries a dot: "README" becomes "README.".
-void AppendDot(FindData& fd) {
-  if (!HasDot(fd.name)) fd.name += '.';
+// Every name handed on carries a dot: "README" becomes "README.". Then
+// matched against the pattern; a shortcut pattern is decided from the one
+// look at the bytes that also finds the dot.
+bool DotAndMatch(const CompiledPattern& pattern, ShortString<12>& name) {
+  if (pattern.shortcut == CompiledPattern::Shortcut::None) {
+    if (name.view().find('.') == std::string_view::npos) name += '.';
+    return MatchName(pattern, name.view());
+  }
+  unsigned all = 0, any = 0;
+  ScanAnyBytes(name.view(), all, any);
+  bool dot = (any & kDotBit) != 0;
+  if (!dot) {
+    dot = name.size() < name.capacity();  // a full name takes no dot
+    name += '.';  // a byte a star stands for
+  }
+  return all != 0 && (dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName);
 }
 
 // Continues a search until the found entry matches or the search ends.
 int SkipToMatch(Lister& lister, FindData& fd, int result) {
   while (result == 0) {
-    AppendDot(fd);
-    if (MatchName(lister.pattern, fd.name.view())) break;
+    if (DotAndMatch(lister.pattern, fd.name)) break;
     bool any = false;
     for (const CompiledPattern& other : lister.otherPatterns) any = any || MatchName(other, fd.name.view());
     if (any) break;
@@ -224,15 +247,10 @@ bool MatchName(const CompiledPattern& pattern, std::string_view name) {
   const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
   if (pattern.shortcut != CompiledPattern::Shortcut::None) {
     // Case does not matter here: a letter is a pattern character either way.
-    // One table look per byte and no branch in the loop.
-    unsigned all = kAnyPlain, any = 0;
-    for (std::size_t k = 0; k < len; ++k) {
-      const unsigned v = kAnyBytes[Byte(name[k])];
-      all &= v;
-      any |= v;
-    }
+    unsigned all = 0, any = 0;
+    ScanAnyBytes(name.substr(0, len), all, any);
     if (all == 0) return false;
-    return pattern.shortcut == CompiledPattern::Shortcut::AnyName || (any & (kAnyDot & ~kAnyPlain)) != 0;
+    return pattern.shortcut == CompiledPattern::Shortcut::AnyName || (any & kDotBit) != 0;
   }
   std::array<unsigned char, kMaxName> upper{};
   for (std::size_t k = 0; k < len; ++k) upper[k] = Byte(Upper(name[k]));
