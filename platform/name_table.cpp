@@ -186,6 +186,7 @@ int NameTable::Next(FindData& fd, bool links) {
     std::uint32_t time;
     std::int64_t size;
     std::string_view name, host;
+    const shortnames::DosName* dos = nullptr;  // the entry's own, copied whole
     bool link = false;
     if (i < first) {
       a = attr::Directory;
@@ -199,6 +200,7 @@ int NameTable::Next(FindData& fd, bool links) {
       a = e.attr;
       time = e.time;
       size = e.size;
+      dos = &e.dos;
       name = e.dos.view();
       host = Host(e);
       link = e.link;
@@ -208,7 +210,10 @@ int NameTable::Next(FindData& fd, bool links) {
     fd.attr = a;
     fd.time = time;
     fd.size = size;
-    fd.name = name;
+    if (dos != nullptr)
+      fd.name = *dos;
+    else
+      fd.name = name;
     fd.hostName.assign(host);
     fd.link = link;
     return 0;
