@@ -20,7 +20,7 @@ namespace {
 // folder that may be read but not searched cannot be looked at: it keeps
 // what its name told (hidden, a folder), with no time and the size
 // kUnknownSize.
-bool StatEntry(int dirFd, const char* path, const char* host, NameEntry& e, LocalTimes& times) {
+bool StatEntry(int dirFd, const char* path, std::string_view host, NameEntry& e, LocalTimes& times) {
   struct stat st;
   if (fstatat(dirFd, path, &st, 0) == 0) {
     e.attr = DosAttributesOf(st, host);
@@ -30,7 +30,7 @@ bool StatEntry(int dirFd, const char* path, const char* host, NameEntry& e, Loca
   }
   if (fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     e.attr = attr::Archive;
-    if (host[0] == '.') e.attr |= attr::Hidden;
+    if (!host.empty() && host[0] == '.') e.attr |= attr::Hidden;
     e.time = times.Of(st.st_mtime);
     e.size = 0;
     return true;
@@ -153,10 +153,10 @@ bool PosixFolder::Ready(NameEntry& e) {
   if (e.state == NameEntry::State::Pending) {
     bool found;
     if (fd_ >= 0) {
-      found = StatEntry(fd_, HostText(e), HostText(e), e, times_);
+      found = StatEntry(fd_, HostText(e), Host(e), e, times_);
     } else {
       const std::string full = posixpath::Join(path_, Host(e));
-      found = StatEntry(AT_FDCWD, full.c_str(), HostText(e), e, times_);
+      found = StatEntry(AT_FDCWD, full.c_str(), Host(e), e, times_);
     }
     e.state = found ? NameEntry::State::Read : NameEntry::State::Gone;
   }
