@@ -138,16 +138,15 @@ bool MatchFrom(const CompiledPattern& pattern, int e, const unsigned char* name,
   }
 }
 
-// AnySet() as a table for the shortcut patterns: 0 for a byte a wildcard
-// does not stand for, kAnyPlain for one it does, kAnyDot for the dot. Over a
-// name, the AND of the entries keeps kAnyPlain only when every byte is one a
-// star stands for, and the OR holds kAnyDot's own bit when a dot is there.
-constexpr unsigned char kAnyPlain = 1, kAnyDot = 3;
+// AnySet() as a table for the shortcut patterns: kNotAny for a byte a
+// wildcard does not stand for, kDotByte for the dot, 0 for the rest. The
+// OR of the entries over a name tells both at once.
+constexpr unsigned char kNotAny = 1, kDotByte = 2;
 constexpr std::array<unsigned char, 256> kAnyBytes = [] {
   std::array<unsigned char, 256> t{};
-  for (std::size_t c = 32; c < 256; ++c) t[c] = kAnyPlain;
-  for (char c : {'*', '/', '?', '[', '\\', ']'}) t[static_cast<unsigned char>(c)] = 0;
-  t[static_cast<unsigned char>('.')] = kAnyDot;
+  for (std::size_t c = 0; c < 32; ++c) t[c] = kNotAny;
+  for (char c : {'*', '/', '?', '[', '\\', ']'}) t[static_cast<unsigned char>(c)] = kNotAny;
+  t[static_cast<unsigned char>('.')] = kDotByte;
   return t;
 }();
 
@@ -160,18 +159,12 @@ CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
   return CompiledPattern::Shortcut::None;
 }
 
-// The bytes of a name through kAnyBytes: `all` keeps kAnyPlain when a star
-// stands for every byte, `any` holds kAnyDot's own bit when a dot is there.
-void ScanAnyBytes(std::string_view name, unsigned& all, unsigned& any) {
-  all = kAnyPlain;
-  any = 0;
-  for (const char c : name) {
-    const unsigned v = kAnyBytes[Byte(c)];
-    all &= v;
-    any |= v;
-  }
+// The OR of kAnyBytes over the bytes of a name.
+unsigned AnyBytesOf(std::string_view name) {
+  unsigned seen = 0;
+  for (const char c : name) seen |= kAnyBytes[Byte(c)];
+  return seen;
 }
-constexpr unsigned kDotBit = kAnyDot & ~kAnyPlain;
 
 // Every name handed on carries a dot: "README" becomes "README.". Then
 // matched against the pattern; a shortcut pattern is decided from the one
@@ -181,14 +174,13 @@ bool DotAndMatch(const CompiledPattern& pattern, ShortString<12>& name) {
     if (name.view().find('.') == std::string_view::npos) name += '.';
     return MatchName(pattern, name.view());
   }
-  unsigned all = 0, any = 0;
-  ScanAnyBytes(name.view(), all, any);
-  bool dot = (any & kDotBit) != 0;
+  const unsigned seen = AnyBytesOf(name.view());
+  bool dot = (seen & kDotByte) != 0;
   if (!dot) {
     dot = name.size() < name.capacity();  // a full name takes no dot
     name += '.';  // a byte a star stands for
   }
-  return all != 0 && (dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName);
+  return (seen & kNotAny) == 0 && (dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName);
 }
 
 // Continues a search until the found entry matches or the search ends.
@@ -247,10 +239,9 @@ bool MatchName(const CompiledPattern& pattern, std::string_view name) {
   const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
   if (pattern.shortcut != CompiledPattern::Shortcut::None) {
     // Case does not matter here: a letter is a pattern character either way.
-    unsigned all = 0, any = 0;
-    ScanAnyBytes(name.substr(0, len), all, any);
-    if (all == 0) return false;
-    return pattern.shortcut == CompiledPattern::Shortcut::AnyName || (any & kDotBit) != 0;
+    const unsigned seen = AnyBytesOf(name.substr(0, len));
+    if (seen & kNotAny) return false;
+    return pattern.shortcut == CompiledPattern::Shortcut::AnyName || (seen & kDotByte) != 0;
   }
   std::array<unsigned char, kMaxName> upper{};
   for (std::size_t k = 0; k < len; ++k) upper[k] = Byte(Upper(name[k]));
