@@ -273,6 +273,44 @@ class Batch {
   std::uint8_t attr_ = 0;
 };
 
+// ThousandsText into `out`, filled from its end; returns how many
+// characters it took (they end at out + kThousandsRoom).
+constexpr std::size_t kThousandsRoom = 32;
+std::size_t ThousandsTail(std::int64_t value, char* out) {
+  const bool negative = value < 0;
+  std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  char* const end = out + kThousandsRoom;
+  char* p = end;
+  int group = 0;
+  do {
+    if (group == 3) {
+      *--p = ',';
+      group = 0;
+    }
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++group;
+  } while (magnitude != 0);
+  if (negative) *--p = '-';
+  return static_cast<std::size_t>(end - p);
+}
+
+std::size_t ThousandsChars(std::int64_t value, char* out) {
+  char text[kThousandsRoom];
+  const std::size_t n = ThousandsTail(value, text);
+  std::memcpy(out, text + kThousandsRoom - n, n);
+  return n;
+}
+
+// Exactly 8 lower-case hexadecimal digits at `to`.
+void PutHex(char* to, std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int i = 7; i >= 0; --i) {
+    to[i] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+}
+
 void AppendBlanks(LineText& out, std::size_t n) { out.append(n, ' '); }
 
 // Blanks in front up to `width`; a wider text is never cut.
@@ -343,9 +381,18 @@ void AppendAttributeLetters(LineText& out, std::uint8_t a) {
 // A member's ratio for the attribute column: whole percent in 3, '%', the
 // whole cut to 4 characters.
 void AppendRatioCell(LineText& out, double ratio) {
-  std::string s = RightAligned(FixedText(std::round(ratio), 0), 3) + "%";
-  if (s.size() > 4) s.resize(4);
-  out += s;
+  char text[kFixedRoom + 3];
+  std::memset(text, ' ', 3);
+  const std::size_t n = FixedChars(std::round(ratio), 0, text + 3);
+  // Right-aligned in 3 (never cut), then '%', the whole cut to 4.
+  const char* from = n < 3 ? text + n : text + 3;
+  const std::size_t width = n < 3 ? 3 : n;
+  if (width >= 4) {
+    out.append(std::string_view(from, 4));
+  } else {
+    out.append(std::string_view(from, width));
+    out += '%';
+  }
 }
 
 // Size in units of 1024, rounded up; never overflows, 0 for a negative size.
@@ -770,15 +817,21 @@ void Renderer::MemberColumns(std::int32_t index) {
     AppendRight(s, "-", 7);
     s += ' ';
   } else {
-    AppendRight(s, ThousandsText(m.packedSize), 10);
-    AppendRight(s, FixedText(m.ratio, 1), 7);
+    char text[kThousandsRoom];
+    const std::size_t n = ThousandsTail(m.packedSize, text);
+    AppendRight(s, std::string_view(text + kThousandsRoom - n, n), 10);
+    char fixed[kFixedRoom];
+    AppendRight(s, std::string_view(fixed, FixedChars(m.ratio, 1, fixed)), 7);
     s += '%';
   }
   if (!(s_.showAttributes && con_.Columns() <= 80)) {
     if (m.crc == 0)
       s += "     <none> ";
-    else
-      AppendRight(s, HexText(m.crc), 11);
+    else {
+      char hex[11] = {' ', ' ', ' '};
+      PutHex(hex + 3, m.crc);
+      s.append(std::string_view(hex, 11));
+    }
   }
   MakeTailVisible();
   batch_.Add(s);
@@ -825,29 +878,14 @@ int EntriesPerRow(const Settings& settings) {
 }
 
 std::string ThousandsText(std::int64_t value) {
-  const bool negative = value < 0;
-  std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  std::string digits = std::to_string(magnitude);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3 + 1);
-  if (negative) out += '-';
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    out += digits[i];
-    std::size_t fromEnd = digits.size() - 1 - i;
-    if (fromEnd > 0 && fromEnd % 3 == 0) out += ',';
-  }
-  return out;
+  char text[kThousandsRoom];
+  return std::string(text, ThousandsChars(value, text));
 }
 
 std::string HexText(std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(8, '0');
-  for (int i = 7; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    value >>= 4;
-  }
-  return out;
+  char text[8];
+  PutHex(text, value);
+  return std::string(text, 8);
 }
 
 std::string LowerText(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 std::string RightAligned(std::string_view text, std::size_t width) {
@@ -20,14 +21,16 @@ namespace {
 // the extended type (53 + 7 bits), so its fraction says exactly which way
 // to round. False where that type is not wide enough or the value too
 // large.
-bool SmallFixed(double value, int decimals, std::string& out) {
+// The text goes to `out` (kFixedRoom bytes); its length is returned, 0
+// when not handled here.
+std::size_t SmallFixed(double value, int decimals, char* out) {
   if constexpr (std::numeric_limits<long double>::digits < 64) {
-    return false;
+    return 0;
   } else {
-    if (decimals < 0 || decimals > 2) return false;
+    if (decimals < 0 || decimals > 2) return 0;
     const int scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
     const long double scaled = static_cast<long double>(value) * scale;
-    if (!(std::fabs(scaled) < 0x1p62L)) return false;
+    if (!(std::fabs(scaled) < 0x1p62L)) return 0;
     long double whole = std::floor(scaled);
     const long double fraction = scaled - whole;
     auto n = static_cast<std::int64_t>(whole);
@@ -46,27 +49,38 @@ bool SmallFixed(double value, int decimals, std::string& out) {
       magnitude /= 10;
     } while (magnitude != 0);
     if (negative) *--p = '-';  // a value rounded to zero shows no sign
-    out.assign(p, static_cast<std::size_t>(text + sizeof text - p));
-    return true;
+    const auto length = static_cast<std::size_t>(text + sizeof text - p);
+    std::memcpy(out, p, length);
+    return length;
   }
 }
 
 }  // namespace
 
-std::string FixedText(double value, int decimals) {
+std::size_t FixedChars(double value, int decimals, char* out) {
   constexpr double kCap = 1e18;
   if (!std::isfinite(value)) value = 0.0;
   if (value > kCap) value = kCap;
   if (value < -kCap) value = -kCap;
-  if (std::string out; SmallFixed(value, decimals, out)) return out;
-  char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  if (n < 0) return "0";
-  std::string out(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                       : sizeof buffer - 1);
+  if (const std::size_t n = SmallFixed(value, decimals, out); n != 0) return n;
+  const int n = std::snprintf(out, kFixedRoom, "%.*f", decimals, value);
+  if (n < 0) {
+    out[0] = '0';
+    return 1;
+  }
+  const std::size_t length = static_cast<std::size_t>(n) < kFixedRoom ? static_cast<std::size_t>(n) : kFixedRoom - 1;
   // A small negative value rounded to zero shows as zero, without a sign.
-  if (!out.empty() && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
-  return out;
+  if (length > 0 && out[0] == '-' &&
+      std::string_view(out, length).find_first_not_of("-0.") == std::string_view::npos) {
+    std::memmove(out, out + 1, length - 1);
+    return length - 1;
+  }
+  return length;
+}
+
+std::string FixedText(double value, int decimals) {
+  char text[kFixedRoom];
+  return std::string(text, FixedChars(value, decimals, text));
 }
 
 std::string PrintableText(std::string_view text) {

@@ -13,6 +13,10 @@ std::string RightAligned(std::string_view text, std::size_t width);
 /// "nan" or "inf": a value that is not finite shows as 0, and magnitudes
 /// are capped far beyond any figure the lister can meet.
 std::string FixedText(double value, int decimals);
+/// FixedText written to `out`, which has room for kFixedRoom characters;
+/// returns how many were written.
+inline constexpr std::size_t kFixedRoom = 64;
+std::size_t FixedChars(double value, int decimals, char* out);
 /// A copy in which every control character (below 32, and 127) is '?', so
 /// that names and comments taken from files reach the screen as text only.
 std::string PrintableText(std::string_view text);
