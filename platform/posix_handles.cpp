@@ -24,14 +24,15 @@ bool ClearNonBlocking(int fd) {
 
 PosixHandles::~PosixHandles() {
   for (auto& h : handles_) {
-    if (h) close(h->fd);
+    if (h && h->fd >= 0) close(h->fd);
   }
 }
 
 PosixHandles::Handle* PosixHandles::Get(int h) {
   if (h < kFirstHandle) return nullptr;
   auto i = static_cast<std::size_t>(h - kFirstHandle);
-  return i < handles_.size() ? handles_[i].get() : nullptr;
+  Handle* found = i < handles_.size() ? handles_[i].get() : nullptr;
+  return found != nullptr && found->fd >= 0 ? found : nullptr;
 }
 
 int PosixHandles::Open(const std::string& host, OpenMode mode, int& handle) {
@@ -50,15 +51,20 @@ int PosixHandles::OpenAt(int dirFd, const char* name, const std::string& host, O
     close(fd);
     return doserr::AccessDenied;
   }
-  auto h = std::make_unique<Handle>();
-  h->fd = fd;
-  h->mode = mode;
-  h->size = static_cast<std::int64_t>(st.st_size);
-  h->hostPath = host;
   std::size_t slot = 0;
-  while (slot < handles_.size() && handles_[slot]) ++slot;
-  if (slot == handles_.size()) handles_.emplace_back();
-  handles_[slot] = std::move(h);
+  while (slot < handles_.size() && handles_[slot]->fd >= 0) ++slot;
+  if (slot == handles_.size()) handles_.push_back(std::make_unique<Handle>());
+  Handle& h = *handles_[slot];
+  h.fd = fd;
+  h.mode = mode;
+  h.pos = 0;
+  h.size = static_cast<std::int64_t>(st.st_size);
+  // As large as the file, up to the full buffer.
+  h.bufRoom = static_cast<std::size_t>(std::clamp<std::int64_t>(h.size, 512, static_cast<std::int64_t>(kReadBuffer)));
+  h.bufStart = 0;
+  h.bufLen = 0;
+  h.wrote = false;
+  h.hostPath = host;
   handle = static_cast<int>(slot) + kFirstHandle;
   return 0;
 }
@@ -80,10 +86,9 @@ int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_
     }
     std::int64_t want = count - done;
     bool direct = want >= static_cast<std::int64_t>(kReadBuffer);
-    if (!direct && !h->buf) {
-      // As large as the file (at the open), up to the full buffer.
-      h->bufRoom = static_cast<std::size_t>(std::clamp<std::int64_t>(h->size, 512, static_cast<std::int64_t>(kReadBuffer)));
+    if (!direct && h->bufCapacity < h->bufRoom) {
       h->buf.reset(new char[h->bufRoom]);
+      h->bufCapacity = h->bufRoom;
     }
     // A buffered read near the end of the file fills the buffer with the
     // file's last bytes: readers that look at the end and then a little
@@ -169,6 +174,6 @@ int PosixHandles::Close(int handle, std::string& written) {
   int rc = close(h->fd);
   int e = errno;
   if (h->wrote) written = h->hostPath;
-  handles_[static_cast<std::size_t>(handle - kFirstHandle)].reset();
+  h->fd = -1;  // the record and its buffer wait for the next open
   return rc == 0 ? 0 : DosErrorFromErrno(e);
 }

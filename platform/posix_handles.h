@@ -39,12 +39,15 @@ class PosixHandles {
   std::int64_t ReadCalls() const { return readCalls_; }
 
  private:
+  // A closed handle keeps its record (fd -1) and its buffer for the next
+  // open: a walk that opens file after file allocates nothing per file.
   struct Handle {
     int fd = -1;
     OpenMode mode = OpenMode::ReadOnly;
     std::int64_t pos = 0;
     std::unique_ptr<char[]> buf;  // made on the first buffered read, left uninitialised
-    std::size_t bufRoom = 0;
+    std::size_t bufCapacity = 0;  // what buf holds room for
+    std::size_t bufRoom = 0;      // what this open reads into it at a time
     std::int64_t bufStart = 0;
     std::size_t bufLen = 0;
     std::int64_t size = 0;  // at the open; what FileSize gives until the handle writes
