@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,8 @@ struct CompiledPattern {
   Shortcut shortcut = Shortcut::None;
 };
 
+struct RenderTables;  // the renderer's lookups from the colour block (render.cpp)
+
 struct Lister {
   Lister(Dos& d, Console& c) : dos(d), con(c), colors(&EmbeddedColorBlock()) {}
   Lister(Platform p) : Lister(p.dos, p.console) {}  // NOLINT
@@ -185,4 +188,7 @@ struct Lister {
   CompiledPattern pattern;
   std::vector<CompiledPattern> otherPatterns;  // of further paths listed together
   const ColorBlock* colors;  // the executable's own block unless a test swaps it
+  // Worked out from `colors` by the first listing that needs them and kept
+  // for the run's other listings (one per archive under /Z).
+  std::shared_ptr<const RenderTables> renderTables;
 };

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "lister/descriptions.h"
@@ -82,6 +82,12 @@ class ShownBytes {
   std::array<char, 256> plain_{}, lower_{};
 };
 
+// The same for every listing: made once, never changed.
+const ShownBytes& TheShownBytes() {
+  static const ShownBytes kShown;
+  return kShown;
+}
+
 bool IsDirectory(const FileEntry& e) { return (e.attr & attr::Directory) != 0; }
 
 bool Taken(const ListingState& state, const FileEntry& e) {
@@ -150,6 +156,16 @@ class ExtensionColours {
   int meEntry_ = -1;
   std::uint8_t meColour_ = 0;
 };
+
+}  // namespace
+
+struct RenderTables {
+  explicit RenderTables(const ColorBlock& colourBlock) : block(&colourBlock), colours(colourBlock) {}
+  const ColorBlock* block;  // what they were worked out from
+  ExtensionColours colours;
+};
+
+namespace {
 
 // The attribute a cell starts in, decided before anything of it is written.
 std::uint8_t CellColour(const Lister& lister, const ExtensionColours& colours, const FileEntry& e,
@@ -565,9 +581,13 @@ class Renderer {
     return static_cast<std::int32_t>(std::min<std::int64_t>(l_.table.entryCount, held));
   }
 
-  // The colour lookup, made when the first cell needs it.
+  // The colour lookup, made when the first cell of the run needs it.
   const ExtensionColours& Colours() {
-    if (!colours_) colours_.emplace(*l_.colors);
+    if (colours_ == nullptr) {
+      if (!l_.renderTables || l_.renderTables->block != l_.colors)
+        l_.renderTables = std::make_shared<const RenderTables>(*l_.colors);
+      colours_ = &l_.renderTables->colours;
+    }
     return *colours_;
   }
 
@@ -579,8 +599,8 @@ class Renderer {
   Batch batch_;   // what is built, on its way to the console
   std::string hostFolder_;  // the listing's host folder with a final '/', found on first need
   bool hostFolderKnown_ = false;
-  std::optional<ExtensionColours> colours_;
-  ShownBytes shown_;
+  const ExtensionColours* colours_ = nullptr;
+  const ShownBytes& shown_ = TheShownBytes();
 };
 
 void Renderer::Run() {
