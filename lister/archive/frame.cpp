@@ -3,6 +3,7 @@
 // what the parser found, and the helpers the parsers share (stored paths,
 // ratios, centred text).
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <ctime>
@@ -437,22 +438,46 @@ SplitPath SplitMemberPath(std::string_view storedPath) {
   return result;
 }
 
+namespace {
+
+// What each byte of a stored path shows as: a control character as '?';
+// in the folder part a '/' also as '\\'.
+struct ShownPathBytes {
+  std::array<char, 256> name{}, folder{};
+  constexpr ShownPathBytes() {
+    for (std::size_t b = 0; b < 256; ++b) {
+      name[b] = b < 32 || b == 127 ? '?' : static_cast<char>(b);
+      folder[b] = b == '/' ? '\\' : name[b];
+    }
+  }
+};
+constexpr ShownPathBytes kShownPath;
+
+}  // namespace
+
 void SetMemberPath(MemberValues& values, std::string_view storedPath) {
   // Every member of every archive comes through here: the parts are cut
-  // out of the stored path in place. The characters that part a path are
-  // all printable, so the path splits as its printable form would.
+  // out of the stored path and made printable in one copy. The characters
+  // that part a path are all printable, so the path splits as its
+  // printable form would.
   const std::size_t rest = FileNameStart(storedPath);
-  values.memberDir = storedPath.substr(0, rest < kMemberDirKept ? rest : kMemberDirKept);
-  const auto printable = [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 32 || u == 127 ? '?' : c;
-  };
-  for (std::size_t i = 0; i < values.memberDir.size(); ++i) {
-    const char c = values.memberDir[i];
-    values.memberDir[i] = c == '/' ? '\\' : printable(c);
-  }
-  ShortFileName(storedPath.substr(rest), values.name);
-  for (std::size_t i = 0; i < values.name.size(); ++i) values.name[i] = printable(values.name[i]);
+  const std::size_t dirLength = rest < kMemberDirKept ? rest : kMemberDirKept;
+  char dir[kMemberDirKept];
+  for (std::size_t i = 0; i < dirLength; ++i)
+    dir[i] = kShownPath.folder[static_cast<unsigned char>(storedPath[i])];
+  values.memberDir.assign(std::string_view(dir, dirLength));
+
+  // The 8.3 form, as ShortFileName cuts it.
+  const std::string_view file = storedPath.substr(rest);
+  std::size_t dot = 0;
+  while (dot < file.size() && file[dot] != '.') ++dot;
+  char name[12];
+  std::size_t n = 0;
+  for (const std::size_t stem = dot < 8 ? dot : 8; n < stem; ++n)
+    name[n] = kShownPath.name[static_cast<unsigned char>(file[n])];
+  for (std::size_t i = dot; i < file.size() && i < dot + 4; ++i)
+    name[n++] = kShownPath.name[static_cast<unsigned char>(file[i])];
+  values.name.assign(std::string_view(name, n));
 }
 
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size) {
