@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -184,7 +185,23 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
   std::uint8_t titleAttribute = s.mono ? 0x70 : lister.colors->zips;
   con.SetAttribute(kNormal);
   EndOpenRow(lister);
-  std::string title = "------ " + CenterText(name, 12) + " ------";
+  // "------ ", the name centred in 12, " ------", built in place.
+  constexpr std::size_t kNameRoom = 64;
+  char titleText[7 + kNameRoom + 7];
+  std::string longTitle;
+  std::string_view title;
+  if (name.size() <= kNameRoom) {
+    const std::size_t lead = name.size() < 12 ? (12 - name.size()) / 2 : 0;
+    const std::size_t field = name.size() + lead < 12 ? 12 : name.size() + lead;
+    std::memset(titleText, ' ', sizeof titleText);
+    std::memcpy(titleText, "------", 6);
+    std::memcpy(titleText + 7 + lead, name.data(), name.size());
+    std::memcpy(titleText + 7 + field + 1, "------", 6);
+    title = std::string_view(titleText, 7 + field + 7);
+  } else {
+    longTitle = "------ " + CenterText(name, 12) + " ------";
+    title = longTitle;
+  }
   if (lister.layout.columns == 1) {
     con.Write("      ");
     con.SetAttribute(titleAttribute);
@@ -203,7 +220,7 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
       }
     }
   } else {
-    con.Write(std::string(27, ' '));
+    con.Write(std::string_view("                           ", 27));
     con.SetAttribute(titleAttribute);
     con.Write(title);
   }
