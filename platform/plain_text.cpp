@@ -1,5 +1,6 @@
 #include "platform/plain_text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -7,26 +8,35 @@
 
 namespace {
 
-// Whether all 8 bytes at `p` are printable ASCII (32 to 126).
-bool AllPrintable(const char* p) {
+// The high bit of every one of the 8 bytes at `p` that is not printable
+// ASCII (below 32, or 127 and above). A borrow or carry may also mark a
+// byte after a marked one, never one before: the lowest mark is exact.
+std::uint64_t OtherByteMarks(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
-  // No byte below 32, and no byte of 127 or more.
-  return ((((w - 32 * kOnes) & ~w) | w | (w + kOnes)) & kHigh) == 0;
+  return (((w - 32 * kOnes) & ~w) | w | (w + kOnes)) & kHigh;
 }
 
 bool Printable(std::uint8_t b) { return b >= 32 && b < 127; }
 
 // How many bytes from `at` are printable ASCII, looked at 8 at a time (the
-// last 8 overlapping the ones before), then one by one from the first 8
-// that hold another byte.
+// last 8 overlapping the ones before, all printable up to the overlap);
+// the first mark in memory order is the lowest on a little-endian machine.
 std::size_t PrintableRun(std::string_view text, std::size_t at) {
   const std::size_t size = text.size();
   std::size_t n = at;
-  if (size - at >= 8) {
-    while (n + 8 <= size && AllPrintable(text.data() + n)) n += 8;
-    if (n + 8 > size && AllPrintable(text.data() + size - 8)) return size - at;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size - at >= 8) {
+      for (; n + 8 <= size; n += 8) {
+        if (const std::uint64_t marks = OtherByteMarks(text.data() + n); marks != 0)
+          return n - at + (static_cast<std::size_t>(std::countr_zero(marks)) >> 3);
+      }
+      if (n == size) return size - at;
+      const std::uint64_t marks = OtherByteMarks(text.data() + size - 8);
+      if (marks == 0) return size - at;
+      return size - 8 - at + (static_cast<std::size_t>(std::countr_zero(marks)) >> 3);
+    }
   }
   while (n < size && Printable(static_cast<std::uint8_t>(text[n]))) ++n;
   return n - at;

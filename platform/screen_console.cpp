@@ -1,6 +1,7 @@
 #include "platform/screen_console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -55,25 +56,36 @@ constexpr bool MovesColumnOtherwise(std::uint8_t b) {
   return b < 14 && ((1u << b) & ((1u << 7) | (1u << 8) | (1u << 10) | (1u << 13))) != 0;
 }
 
-// Whether any of the 8 bytes at `p` is below 14 (7, 8, 10 and 13 are).
-bool AnyBelow14(const char* p) {
+// The high bit of every one of the 8 bytes at `p` that is below 14 (7, 8,
+// 10 and 13 are); a borrow may also mark a byte after a marked one, never
+// one before, so the lowest mark is exact.
+std::uint64_t Below14Marks(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
-  return ((w - 14 * kOnes) & ~w & kHigh) != 0;
+  return (w - 14 * kOnes) & ~w & kHigh;
 }
 
-// How many bytes from `at` take one column each, looked at 8 at a time
-// (the last 8 overlapping the ones before), then one by one from the first
-// 8 that hold a byte below 14.
+// How many bytes from `at` take one column each, looked at 8 at a time: a
+// group with a byte below 14 goes on from that byte (the lowest mark is
+// the first byte in memory order on a little-endian machine), the last
+// bytes one by one.
 std::size_t ColumnRun(std::string_view text, std::size_t at) {
   const std::size_t size = text.size();
   std::size_t n = at;
-  if (size - at >= 8) {
-    while (n + 8 <= size && !AnyBelow14(text.data() + n)) n += 8;
-    if (n + 8 > size && !AnyBelow14(text.data() + size - 8)) return size - at;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (n + 8 <= size) {
+      const std::uint64_t marks = Below14Marks(text.data() + n);
+      if (marks == 0) {
+        n += 8;
+        continue;
+      }
+      n += static_cast<std::size_t>(std::countr_zero(marks)) >> 3;
+      if (MovesColumnOtherwise(static_cast<std::uint8_t>(text[n]))) return n - at;
+      ++n;  // a control that takes a column like any other character
+    }
   }
-  while (n < text.size() && !MovesColumnOtherwise(static_cast<std::uint8_t>(text[n]))) ++n;
+  while (n < size && !MovesColumnOtherwise(static_cast<std::uint8_t>(text[n]))) ++n;
   return n - at;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/plain_text.h"
@@ -49,6 +50,33 @@ TEST(PlainText, AFixedChoiceNeedsNoAnswer) {
   std::string out;
   plain.Append("\xC4\xC4", out);
   EXPECT_EQ(out, std::string(Cp437Ascii(0xC4)) + std::string(Cp437Ascii(0xC4)));
+}
+
+// Printable ASCII is copied in groups of bytes: a byte of another kind
+// must be caught wherever it stands in a group, also in the last bytes
+// and in an overlap with the group before.
+TEST(PlainText, EveryOtherByteIsFoundWhereverItStands) {
+  const std::string filler = "~ a~Z 0}";  // the printable bytes next to the borders, and others
+  for (const int value : {0x01, 0x1F, 0x7F, 0x80, 0xB3, 0xFF}) {
+    const auto odd = static_cast<std::uint8_t>(value);
+    const std::string_view glyph = Cp437Glyph(odd);
+    const std::string shown = glyph.size() == 1 ? std::string(glyph) : std::string(Cp437Ascii(odd));
+    for (std::size_t length = 1; length <= 25; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text, expected;
+        for (std::size_t i = 0; i < length; ++i) {
+          const char c = i == at ? static_cast<char>(odd) : filler[i % filler.size()];
+          text += c;
+          expected += i == at ? shown : std::string(1, c);
+        }
+        PlainText plain;
+        plain.SetAsciiOnly(true);
+        std::string out;
+        plain.Append(text, out);
+        ASSERT_EQ(out, expected) << "byte " << value << " at " << at << " of " << length;
+      }
+    }
+  }
 }
 
 }  // namespace
