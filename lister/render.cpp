@@ -319,11 +319,20 @@ std::size_t ThousandsChars(std::int64_t value, char* out) {
 }
 
 // Exactly 8 lower-case hexadecimal digits at `to`.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kDigits[b >> 4];
+    pairs[2 * b + 1] = kDigits[b & 0xF];
+  }
+  return pairs;
+}();
+
 void PutHex(char* to, std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (int i = 7; i >= 0; --i) {
-    to[i] = kDigits[value & 0xF];
-    value >>= 4;
+  for (int i = 3; i >= 0; --i) {
+    std::memcpy(to + 2 * i, &kHexPairs[2 * (value & 0xFF)], 2);
+    value >>= 8;
   }
 }
 
@@ -377,10 +386,18 @@ void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (
 
 // Control characters from names and comments become '?'.
 void AppendPrintable(LineText& out, std::string_view text) {
-  const std::size_t from = out.size();
+  std::size_t i = out.size();
   out.append(text);
   char* const data = out.data();
-  for (std::size_t i = from; i < out.size(); ++i) {
+  // Groups of 8 without a control character are passed over whole.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  for (; i + 8 <= out.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, sizeof w);
+    const std::uint64_t del = w ^ (127 * kOnes);  // a byte of 127 as 0
+    if ((((w - 32 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh) break;
+  }
+  for (; i < out.size(); ++i) {
     const auto u = static_cast<unsigned char>(data[i]);
     if (u < 32 || u == 127) data[i] = '?';
   }
