@@ -854,11 +854,18 @@ void Renderer::MemberColumns(std::int32_t index) {
     AppendRight(s, "-", 7);
     s += ' ';
   } else {
+    // Each figure right-aligned by taking the blanks in front of it in
+    // its buffer along.
     char text[kThousandsRoom];
+    std::memset(text, ' ', sizeof text);
     const std::size_t n = ThousandsTail(m.packedSize, text);
-    AppendRight(s, std::string_view(text + kThousandsRoom - n, n), 10);
-    char fixed[kFixedRoom];
-    AppendRight(s, std::string_view(fixed, FixedChars(m.ratio, 1, fixed)), 7);
+    const std::size_t field = n < 10 ? 10 : n;
+    s.append(std::string_view(text + kThousandsRoom - field, field));
+    char fixed[7 + kFixedRoom];
+    std::memset(fixed, ' ', 7);
+    const std::size_t digits = FixedChars(m.ratio, 1, fixed + 7);
+    const std::size_t ratioField = digits < 7 ? 7 : digits;
+    s.append(std::string_view(fixed + 7 + digits - ratioField, ratioField));
     s += '%';
   }
   if (!(s_.showAttributes && con_.Columns() <= 80)) {
