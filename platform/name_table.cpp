@@ -145,13 +145,22 @@ NameEntry* NameTable::Find(std::string_view name) {
   if (name.size() <= shortnames::DosName::capacity()) {
     shortnames::DosName up;
     for (char c : name) up += dospath::Upper(c);
+    // DOS names are unique within a table, so a match here is the match.
+    const std::uint32_t next = lastFound_ + 1;  // (the first entry when none was found yet)
+    if (next < entries_.size() && entries_[next].dos == up && Ready(entries_[next])) {
+      lastFound_ = next;
+      return &entries_[next];
+    }
     if (byDos_.empty()) MakeOrder(byDos_, [this](std::uint32_t a, std::uint32_t b) {
         return entries_[a].dos.compare(entries_[b].dos) < 0;
       });
     auto it = std::lower_bound(byDos_.begin(), byDos_.end(), up, [this](std::uint32_t i, const shortnames::DosName& key) {
       return entries_[i].dos.compare(key) < 0;
     });
-    if (it != byDos_.end() && entries_[*it].dos == up && Ready(entries_[*it])) return &entries_[*it];
+    if (it != byDos_.end() && entries_[*it].dos == up && Ready(entries_[*it])) {
+      lastFound_ = *it;
+      return &entries_[*it];
+    }
   }
   if (NameEntry* e = FindHost(name)) return e;
   if (byHostUpper_.empty()) MakeOrder(byHostUpper_, [this](std::uint32_t a, std::uint32_t b) {

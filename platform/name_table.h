@@ -97,6 +97,10 @@ class NameTable {
   std::string names_;                 // every host name, each followed by a NUL
   std::vector<NameEntry> entries_;    // byte order of host names once sealed
   std::vector<std::uint32_t> byDos_, byHostUpper_;  // entry numbers in those orders
+  // The entry a search by DOS name found last. Callers going through a
+  // folder in order (the archive pass opening every archive it listed) ask
+  // for the entry after it next, which is then checked first.
+  std::uint32_t lastFound_ = UINT32_MAX;
   // Per name stored and not yet made an entry: its length (low byte) and
   // the bits of kStored*.
   std::vector<std::uint16_t> stored_;
