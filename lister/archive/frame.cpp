@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
@@ -458,13 +459,17 @@ SplitPath SplitMemberPath(std::string_view storedPath) {
 namespace {
 
 // What each byte of a stored path shows as: a control character as '?';
-// in the folder part a '/' also as '\\'.
+// in the folder part a '/' also as '\\'. `mark` tells the bytes that part
+// a path ('/', '\\', ':') and the '.' from the rest.
 struct ShownPathBytes {
+  static constexpr std::uint8_t kPart = 1, kDot = 2;
   std::array<char, 256> name{}, folder{};
+  std::array<std::uint8_t, 256> mark{};
   constexpr ShownPathBytes() {
     for (std::size_t b = 0; b < 256; ++b) {
       name[b] = b < 32 || b == 127 ? '?' : static_cast<char>(b);
       folder[b] = b == '/' ? '\\' : name[b];
+      mark[b] = b == '/' || b == '\\' || b == ':' ? kPart : b == '.' ? kDot : 0;
     }
   }
 };
@@ -476,8 +481,20 @@ void SetMemberPath(MemberValues& values, std::string_view storedPath) {
   // Every member of every archive comes through here: the parts are cut
   // out of the stored path and made printable in one copy. The characters
   // that part a path are all printable, so the path splits as its
-  // printable form would.
-  const std::size_t rest = FileNameStart(storedPath);
+  // printable form would. One look per byte finds both where the file's
+  // name starts (after the last '/', '\\' or ':') and its first '.'.
+  const std::size_t size = storedPath.size();
+  std::size_t rest = 0, dotAt = size;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (const std::uint8_t m = kShownPath.mark[static_cast<unsigned char>(storedPath[i])]; m != 0) {
+      if (m == ShownPathBytes::kPart) {
+        rest = i + 1;
+        dotAt = size;
+      } else if (dotAt == size) {
+        dotAt = i;
+      }
+    }
+  }
   const std::size_t dirLength = rest < kMemberDirKept ? rest : kMemberDirKept;
   char dir[kMemberDirKept];
   for (std::size_t i = 0; i < dirLength; ++i)
@@ -486,8 +503,7 @@ void SetMemberPath(MemberValues& values, std::string_view storedPath) {
 
   // The 8.3 form, as ShortFileName cuts it.
   const std::string_view file = storedPath.substr(rest);
-  std::size_t dot = 0;
-  while (dot < file.size() && file[dot] != '.') ++dot;
+  const std::size_t dot = dotAt - rest;
   char name[12];
   std::size_t n = 0;
   for (const std::size_t stem = dot < 8 ? dot : 8; n < stem; ++n)
