@@ -1,8 +1,10 @@
 // The order of a folder's name table: byte order of the host names, a name
-// before every longer name it begins, whatever the names share.
+// before every longer name it begins, whatever the names share; and a
+// search by DOS name finding the same entry whatever was searched before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +54,38 @@ TEST(NameTableOrder, RandomNamesOfFewLetters) {
     std::vector<std::string> shuffled = names;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
     ASSERT_EQ(SealedOrder(shuffled), names) << "round " << round;
+  }
+}
+
+// Every entry found by its DOS name (as given and in lower case) in several
+// orders of searching: in table order, backwards, by a stride, with a name
+// that is absent and an entry that cannot be looked at in between.
+TEST(NameTableFind, SameEntryWhateverWasSearchedBefore) {
+  NameTable table;
+  NameEntry read;
+  read.state = NameEntry::State::Read;
+  std::vector<std::string> names = {"a", "b.c", "file1.txt", "file2.txt", "Long Name Here.txt", "long name here.doc",
+                                    "x.tar.gz", "README", "zz.TOP"};
+  for (int i = 0; i < 40; ++i) names.push_back("archive" + std::to_string(i) + ".zip");
+  for (const std::string& name : names) table.Add(name, read);
+  table.Seal();
+  std::vector<NameEntry>& entries = table.Entries();
+  const std::size_t count = entries.size();
+  NameEntry& unread = entries[count / 2];
+  unread.state = NameEntry::State::Pending;
+
+  auto check = [&](std::size_t i) {
+    NameEntry* expected = &entries[i] == &unread ? nullptr : &entries[i];
+    std::string dos(entries[i].dos.view());
+    EXPECT_EQ(table.Find(dos), expected) << dos;
+    std::transform(dos.begin(), dos.end(), dos.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(table.Find(dos), expected) << dos;
+  };
+  for (std::size_t i = 0; i < count; ++i) check(i);
+  for (std::size_t i = count; i-- > 0;) check(i);
+  for (std::size_t i = 0; i < count * 7; i += 7) {
+    check(i % count);
+    EXPECT_EQ(table.Find("NOSUCH.TXT"), nullptr);
   }
 }
 
