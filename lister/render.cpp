@@ -22,15 +22,6 @@ namespace {
 
 constexpr char kBar = '\xB3';  // vertical line of the DOS character set
 constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-// "00" to "99", two characters each.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int n = 0; n < 100; ++n) {
-    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
-    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
-}();
 
 // Views into the entry's name.
 struct NameParts {
@@ -358,18 +349,7 @@ void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
   constexpr std::size_t kMiddle = 20;
   char text[2 * kMiddle];
   std::memset(text, ' ', sizeof text);
-  char* p = text + kMiddle;
-  auto v = static_cast<std::uint64_t>(value);
-  for (; v >= 100; v /= 100) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * (v % 100)], 2);
-  }
-  if (v >= 10) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * v], 2);
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
+  const char* p = DigitsBefore(text + kMiddle, static_cast<std::uint64_t>(value));
   const auto length = static_cast<std::size_t>(text + kMiddle - p);
   const std::size_t field = length > width ? length : width;
   out.AppendFixed<kMiddle>(text + kMiddle - field, field);

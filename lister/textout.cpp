@@ -16,16 +16,6 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 
 namespace {
 
-// "00" to "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 // FixedText for 0 to 2 decimals where the scaled value fits 62 bits,
 // rounded as printf rounds the exact binary value (a tie to the even
 // digit) without printf's cost: the value times 1, 10 or 100 is exact in
@@ -55,17 +45,7 @@ std::size_t SmallFixed(double value, int decimals, char* out) {
       magnitude /= 10;
     }
     if (decimals > 0) *--p = '.';
-    // The whole part two digits at a time.
-    for (; magnitude >= 100; magnitude /= 100) {
-      p -= 2;
-      std::memcpy(p, &kDigitPairs[2 * (magnitude % 100)], 2);
-    }
-    if (magnitude >= 10) {
-      p -= 2;
-      std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
-    } else {
-      *--p = static_cast<char>('0' + magnitude);
-    }
+    p = DigitsBefore(p, magnitude);  // the whole part
     if (negative) *--p = '-';  // a value rounded to zero shows no sign
     const auto length = static_cast<std::size_t>(text + sizeof text - p);
     std::memcpy(out, p, length);

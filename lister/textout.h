@@ -3,9 +3,39 @@
 // acting as control characters on the console.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+/// "00" to "99", two characters each.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+/// Writes the decimal digits of `value` so that they end just before `end`,
+/// two at a time; returns where they start.
+inline char* DigitsBefore(char* end, std::uint64_t value) {
+  char* p = end;
+  for (; value >= 100; value /= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (value % 100)], 2);
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * value], 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return p;
+}
 
 /// Blanks in front up to `width` characters; a longer text is never cut.
 std::string RightAligned(std::string_view text, std::size_t width);
