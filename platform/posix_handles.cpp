@@ -85,7 +85,10 @@ int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_
       continue;
     }
     std::int64_t want = count - done;
-    bool direct = want >= static_cast<std::int64_t>(kReadBuffer);
+    // A read that asks for as much as the buffer would take in goes
+    // straight to the caller: buffering it would only add a copy (a reader
+    // that takes a whole small file, or a window of it, in one go).
+    bool direct = want >= static_cast<std::int64_t>(kReadBuffer) || want >= static_cast<std::int64_t>(h->bufRoom);
     if (!direct && h->bufCapacity < h->bufRoom) {
       h->buf.reset(new char[h->bufRoom]);
       h->bufCapacity = h->bufRoom;
