@@ -1,5 +1,6 @@
 #include "lister/archive/archive_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -17,29 +18,40 @@ constexpr std::int64_t kWindow = 64 * 1024;
 }  // namespace
 
 std::size_t ArchiveFile::ReadAt(std::int64_t position, void* buffer, std::size_t count) {
-  auto* out = static_cast<unsigned char*>(buffer);
+  auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t got = 0;
   if (position >= 0 && position < size_ && count > 0) {
-    std::int64_t want = static_cast<std::int64_t>(count);
-    if (want > size_ - position) want = size_ - position;
+    const std::int64_t want = std::min(static_cast<std::int64_t>(count), size_ - position);
     if (want > kWindow / 2) {
-      got = ReadThrough(position, out, want);
+      got = ReadThrough(position, out, want);  // no copy through a buffer of ours
     } else {
-      // The whole read from the window, else a window read from here (a
-      // read that still comes short there got what the file gave).
-      const auto inWindow = [&](std::int64_t end) {
-        return windowLength_ > 0 && position >= windowStart_ &&
-               end <= windowStart_ + static_cast<std::int64_t>(windowLength_);
-      };
-      if (inWindow(position + want) || (FillWindow(position) && inWindow(position + 1))) {
-        const std::int64_t have = windowStart_ + static_cast<std::int64_t>(windowLength_) - position;
-        got = static_cast<std::size_t>(want < have ? want : have);
-        std::memcpy(out, window_.get() + (position - windowStart_), got);
-      }
+      const std::span<const std::uint8_t> bytes = View(position, static_cast<std::size_t>(want));
+      got = bytes.size();
+      if (got > 0) std::memcpy(out, bytes.data(), got);
     }
   }
   if (got < count) std::memset(out + got, 0, count - got);
   return got;
+}
+
+std::span<const std::uint8_t> ArchiveFile::Fetch(std::int64_t position, std::size_t count) {
+  if (position < 0 || position >= size_ || count == 0) return {};
+  const std::int64_t want = std::min(static_cast<std::int64_t>(count), size_ - position);
+  if (want > kWindow / 2) {
+    // More than a window serves: read to a buffer of its own.
+    if (large_.size() < static_cast<std::size_t>(want)) large_.resize(static_cast<std::size_t>(want));
+    return {large_.data(), ReadThrough(position, large_.data(), want)};
+  }
+  // The whole view from the window (a view cut short by the end of the
+  // file may already be there), else a window read from here; a read that
+  // still comes short there got what the file gave.
+  const auto inWindow = [&](std::int64_t end) {
+    return windowLength_ > 0 && position >= windowStart_ &&
+           end <= windowStart_ + static_cast<std::int64_t>(windowLength_);
+  };
+  if (!inWindow(position + want) && !(FillWindow(position) && inWindow(position + 1))) return {};
+  const std::int64_t have = windowStart_ + static_cast<std::int64_t>(windowLength_) - position;
+  return {window_.get() + (position - windowStart_), static_cast<std::size_t>(want < have ? want : have)};
 }
 
 bool ArchiveFile::FillWindow(std::int64_t position) {
@@ -49,14 +61,14 @@ bool ArchiveFile::FillWindow(std::int64_t position) {
   if (!window_) {
     // As large as the file, up to the full window.
     windowRoom_ = static_cast<std::size_t>(size_ < kWindow ? size_ : kWindow);
-    window_.reset(new unsigned char[windowRoom_]);
+    window_.reset(new std::uint8_t[windowRoom_]);
   }
   windowLength_ = ReadThrough(start, window_.get(), length);
   windowStart_ = start;
   return windowLength_ > 0;
 }
 
-std::size_t ArchiveFile::ReadThrough(std::int64_t position, unsigned char* out, std::int64_t want) {
+std::size_t ArchiveFile::ReadThrough(std::int64_t position, std::uint8_t* out, std::int64_t want) {
   // Only move the handle when the walk jumps: consecutive reads go on
   // where the last one ended.
   if (position_ != position) position_ = dos_.Seek(handle_, position);

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -31,13 +33,28 @@ class ArchiveFile {
   /// `buffer` is set to 0, so a short read never leaves stale bytes behind.
   std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t count);
 
+  /// Up to `count` bytes from absolute position `position` as the file
+  /// holds them (fewer at its end or on a read failure, none past it),
+  /// seen where they were read to: no copy for the headers the readers
+  /// walk. The view lasts until the next read from this file.
+  std::span<const std::uint8_t> View(std::int64_t position, std::size_t count) {
+    // Inline for the common case: bytes the window already holds.
+    if (position >= windowStart_ && count <= windowLength_ &&
+        static_cast<std::uint64_t>(position - windowStart_) <= windowLength_ - count) {
+      return {window_.get() + (position - windowStart_), count};
+    }
+    return Fetch(position, count);
+  }
+
  private:
+  /// View for bytes the window does not hold yet.
+  std::span<const std::uint8_t> Fetch(std::int64_t position, std::size_t count);
   /// Reads the window that holds `position`: from there on, or the file's
   /// last bytes when the position lies that near its end (where the readers
   /// look first, and then a little before). False when nothing arrived.
   bool FillWindow(std::int64_t position);
   /// Reads straight into the caller's buffer (large reads).
-  std::size_t ReadThrough(std::int64_t position, unsigned char* out, std::int64_t want);
+  std::size_t ReadThrough(std::int64_t position, std::uint8_t* out, std::int64_t want);
 
   Dos& dos_;
   int handle_;
@@ -46,10 +63,11 @@ class ArchiveFile {
   // The readers walk headers of a few dozen bytes each: they are served
   // from a window of the file read in one go, without a call to the
   // platform for each.
-  std::unique_ptr<unsigned char[]> window_;  // made on the first small read, left uninitialised
+  std::unique_ptr<std::uint8_t[]> window_;  // made on the first small read, left uninitialised
   std::size_t windowRoom_ = 0;
   std::int64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
+  std::vector<std::uint8_t> large_;  // what a view of more than half a window was read to
 };
 
 inline std::uint16_t Le16(const std::uint8_t* p) {

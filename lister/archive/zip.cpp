@@ -36,9 +36,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "lister/archive/archive.h"
 #include "lister/archive/archive_io.h"
@@ -118,34 +118,35 @@ bool HasSignature(const std::uint8_t* p, std::uint8_t third, std::uint8_t fourth
   return p[0] == 0x50 && p[1] == 0x4B && p[2] == third && p[3] == fourth;
 }
 
-/// First position in the first `count` bytes of `window` (at most 4092)
-/// where the four signature bytes stand, or -1.
-std::int64_t FindSignature(const std::vector<std::uint8_t>& window, std::size_t count,
-                           std::uint8_t third, std::uint8_t fourth) {
-  for (std::size_t i = 0; i + 4 <= count && i <= kSearchWindow - 4; ++i) {
+/// First position in `window` (its first 4096 bytes) where the four
+/// signature bytes stand, or -1.
+std::int64_t FindSignature(std::span<const std::uint8_t> window, std::uint8_t third,
+                           std::uint8_t fourth) {
+  const std::size_t count = std::min(window.size(), kSearchWindow);
+  for (std::size_t i = 0; i + 4 <= count; ++i) {
     if (HasSignature(window.data() + i, third, fourth)) return static_cast<std::int64_t>(i);
   }
   return -1;
 }
 
-ShortString<9> ZipMethodText(std::uint16_t method, std::uint16_t flags) {
-  std::string_view name;
+/// The method column: the method's name behind a '*' for an encrypted
+/// member, else a blank.
+std::string_view ZipMethodText(std::uint16_t method, std::uint16_t flags) {
+  static constexpr std::string_view kPlain[] = {" Stored  ", " Shrunk  ", " Imploded",
+                                                " DeflateN", " DeflateX", " DeflateF",
+                                                " DeflateS", " Unknown "};
+  static constexpr std::string_view kEncrypted[] = {"*Stored  ", "*Shrunk  ", "*Imploded",
+                                                    "*DeflateN", "*DeflateX", "*DeflateF",
+                                                    "*DeflateS", "*Unknown "};
+  std::size_t k = 7;
   switch (method) {
-    case 0: name = "Stored  "; break;
-    case 1: name = "Shrunk  "; break;
-    case 6: name = "Imploded"; break;
-    case 8: {
-      static constexpr std::array<std::string_view, 4> kDeflate = {"DeflateN", "DeflateX",
-                                                                   "DeflateF", "DeflateS"};
-      name = kDeflate[(flags >> 1) & 3];
-      break;
-    }
-    default: name = "Unknown "; break;
+    case 0: k = 0; break;
+    case 1: k = 1; break;
+    case 6: k = 2; break;
+    case 8: k = 3 + ((flags >> 1) & 3u); break;  // the level of deflation in flag bits 1 and 2
+    default: break;
   }
-  ShortString<9> text;
-  text += (flags & kFlagEncrypted) ? '*' : ' ';
-  text += name;
-  return text;
+  return ((flags & kFlagEncrypted) != 0 ? kEncrypted : kPlain)[k];
 }
 
 /// What an extra field adds to a header: the UTC modification time (from
@@ -231,24 +232,6 @@ std::string_view NameText(std::string_view stored, std::uint16_t flags, const Ex
   return stored;
 }
 
-/// Reads a stored name of `nameLength` bytes at `position` and the extra
-/// field behind it into `buffer` (which only grows, so that one buffer
-/// serves every header); `name` views the name there, `extraGot` is how
-/// much of the extra field arrived, behind the name. False when the file
-/// ends inside the name; an extra field cut off keeps what is there.
-bool ReadNameAndExtra(ArchiveFile& file, std::int64_t position, std::uint16_t nameLength,
-                      std::uint16_t extraLength, std::string_view& name,
-                      std::vector<std::uint8_t>& buffer, std::size_t& extraGot) {
-  if (position + nameLength > file.size()) return false;
-  const std::size_t want = static_cast<std::size_t>(nameLength) + extraLength;
-  if (buffer.size() < want) buffer.resize(want);
-  std::size_t got = file.ReadAt(position, buffer.data(), want);
-  if (got < nameLength) return false;
-  name = std::string_view(reinterpret_cast<const char*>(buffer.data()), nameLength);
-  extraGot = got - nameLength;
-  return true;
-}
-
 /// The whole stored name in UTF-8 (shown under /E): as stored when the
 /// header's flag bit 11 says it is UTF-8, from a Unicode path block, else
 /// from code page 437.
@@ -292,13 +275,11 @@ std::int64_t Zip64DirectoryOffset(ArchiveFile& file, std::int64_t endAt) {
 /// further than to size the list). False when there is no end record in
 /// the last 4096 bytes.
 bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& entries) {
-  std::array<std::uint8_t, end_record::kSize> record{};
   const std::int64_t size = file.size();
   const auto recordSize = static_cast<std::int64_t>(end_record::kSize);
   std::int64_t endAt = -1;
-  if (size >= recordSize &&
-      file.ReadAt(size - recordSize, record.data(), record.size()) == record.size() &&
-      HasSignature(record.data(), 5, 6)) {
+  if (const auto record = file.View(size - recordSize, end_record::kSize);
+      size >= recordSize && record.size() == end_record::kSize && HasSignature(record.data(), 5, 6)) {
     endAt = size - recordSize;
     offset = Le32(record.data() + end_record::kDirectoryOffset);
     entries = Le16(record.data() + end_record::kEntries);
@@ -307,19 +288,20 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& 
     std::int64_t windowStart = size > static_cast<std::int64_t>(kSearchWindow)
                                    ? size - static_cast<std::int64_t>(kSearchWindow)
                                    : 0;
-    std::vector<std::uint8_t> window(kSearchWindow);
-    std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
-    std::int64_t at = FindSignature(window, got, 5, 6);
+    const auto window = file.View(windowStart, kSearchWindow);
+    const std::size_t got = window.size();
+    std::int64_t at = FindSignature(window, 5, 6);
     if (at < 0) return false;
     // A record cut off by the end of the file gives no usable offset: the
     // walk then starts past the end and finds nothing.
     endAt = windowStart + at;
-    file.ReadAt(endAt, record.data(), record.size());
+    std::array<std::uint8_t, end_record::kSize> cut{};
+    file.ReadAt(endAt, cut.data(), cut.size());
     offset = at + static_cast<std::int64_t>(end_record::kDirectoryOffset) + 4 <=
                      static_cast<std::int64_t>(got)
-                 ? Le32(record.data() + end_record::kDirectoryOffset)
+                 ? Le32(cut.data() + end_record::kDirectoryOffset)
                  : size;
-    entries = Le16(record.data() + end_record::kEntries);
+    entries = Le16(cut.data() + end_record::kEntries);
   }
   if (offset == kZip64Mark) {
     std::int64_t wide = Zip64DirectoryOffset(file, endAt);
@@ -330,26 +312,24 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& 
 
 void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseRequest& options,
                           ArchiveContents& contents) {
-  std::array<std::uint8_t, central::kSize> header{};
-  std::string_view storedName;  // in nameAndExtra
-  std::vector<std::uint8_t> nameAndExtra;
   std::string converted;
-  while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
-         HasSignature(header.data(), 1, 2)) {
-    const std::uint8_t* h = header.data();
-    std::uint16_t nameLength = Le16(h + central::kNameLength);
-    std::uint16_t extraLength = Le16(h + central::kExtraLength);
-    std::uint16_t commentLength = Le16(h + central::kCommentLength);
-    std::uint16_t flags = Le16(h + central::kFlags);
-    std::int64_t namePosition = position + static_cast<std::int64_t>(central::kSize);
-    std::size_t extraGot = 0;
-    if (!ReadNameAndExtra(file, namePosition, nameLength, extraLength, storedName, nameAndExtra,
-                          extraGot)) {
-      break;
-    }
+  for (;;) {
+    auto record = file.View(position, central::kSize);
+    if (record.size() != central::kSize || !HasSignature(record.data(), 1, 2)) break;
+    const std::uint16_t nameLength = Le16(record.data() + central::kNameLength);
+    const std::uint16_t extraLength = Le16(record.data() + central::kExtraLength);
+    const std::uint16_t commentLength = Le16(record.data() + central::kCommentLength);
+    // The header again with its name and extra field behind it; the file
+    // may end inside the extra field (what is there is kept), not inside
+    // the name.
+    record = file.View(position, central::kSize + nameLength + extraLength);
+    if (record.size() < central::kSize + nameLength) break;
+    const std::uint8_t* h = record.data();
+    const std::string_view storedName(reinterpret_cast<const char*>(h + central::kSize), nameLength);
+    const std::uint16_t flags = Le16(h + central::kFlags);
 
     const ExtraValues extraValues =
-        ReadExtra(nameAndExtra.data() + nameLength, extraGot,
+        ReadExtra(h + central::kSize + nameLength, record.size() - central::kSize - nameLength,
                   Le32(h + central::kSize32) == kZip64Mark,
                   Le32(h + central::kPacked) == kZip64Mark, storedName);
     ParsedMember* member = NewMember(contents, options.capacity);
@@ -366,8 +346,10 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     values.methodText = ZipMethodText(Le16(h + central::kMethod), flags);
     ApplyExtra(values, extraValues);
 
-    std::int64_t commentPosition = namePosition + nameLength + extraLength;
+    const std::int64_t commentPosition =
+        position + static_cast<std::int64_t>(central::kSize) + nameLength + extraLength;
     if (options.comments && commentLength > 0) {
+      // (The header's view ends here: the comment's read may move the window.)
       std::string comment(std::min<std::size_t>(commentLength, kCommentKept), '\0');
       comment.resize(file.ReadAt(commentPosition, comment.data(), comment.size()));
       member->comment = PrintableText(StoredText(comment, flags));
@@ -381,46 +363,42 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
 /// Where the first local header stands: behind the mark of a split
 /// archive's first piece, or the first signature from the front. -1: none.
 std::int64_t FirstLocalHeader(ArchiveFile& file) {
-  std::array<std::uint8_t, 4> start{};
-  if (file.ReadAt(0, start.data(), start.size()) == start.size() &&
-      HasSignature(start.data(), 7, 8)) {
+  if (const auto start = file.View(0, 4); start.size() == 4 && HasSignature(start.data(), 7, 8)) {
     return 4;
   }
-  std::vector<std::uint8_t> window(kSearchWindow);
   std::int64_t windowStart = 0;
   for (;;) {
-    std::size_t got = file.ReadAt(windowStart, window.data(), window.size());
-    std::int64_t at = FindSignature(window, got, 3, 4);
+    const auto window = file.View(windowStart, kSearchWindow);
+    std::int64_t at = FindSignature(window, 3, 4);
     if (at >= 0) return windowStart + at;
     // Overlap the next window so that a signature across the boundary
     // is still seen; each window starts further on than the last.
-    if (got <= kWindowOverlap) return -1;
-    windowStart += static_cast<std::int64_t>(got - kWindowOverlap);
+    if (window.size() <= kWindowOverlap) return -1;
+    windowStart += static_cast<std::int64_t>(window.size() - kWindowOverlap);
   }
 }
 
 void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents) {
   std::int64_t position = FirstLocalHeader(file);
   if (position < 0) return;
-  std::array<std::uint8_t, local::kSize> header{};
-  std::string_view storedName;  // in nameAndExtra
-  std::vector<std::uint8_t> nameAndExtra;
   std::string converted;
-  while (file.ReadAt(position, header.data(), header.size()) == header.size() &&
-         HasSignature(header.data(), 3, 4)) {
-    const std::uint8_t* h = header.data();
-    std::uint16_t nameLength = Le16(h + local::kNameLength);
-    std::uint16_t extraLength = Le16(h + local::kExtraLength);
-    std::uint16_t flags = Le16(h + local::kFlags);
-    std::size_t extraGot = 0;
-    if (!ReadNameAndExtra(file, position + static_cast<std::int64_t>(local::kSize), nameLength,
-                          extraLength, storedName, nameAndExtra, extraGot)) {
-      break;
-    }
+  for (;;) {
+    auto record = file.View(position, local::kSize);
+    if (record.size() != local::kSize || !HasSignature(record.data(), 3, 4)) break;
+    const std::uint16_t nameLength = Le16(record.data() + local::kNameLength);
+    const std::uint16_t extraLength = Le16(record.data() + local::kExtraLength);
+    // The header again with its name and extra field behind it, as in the
+    // central directory.
+    record = file.View(position, local::kSize + nameLength + extraLength);
+    if (record.size() < local::kSize + nameLength) break;
+    const std::uint8_t* h = record.data();
+    const std::string_view storedName(reinterpret_cast<const char*>(h + local::kSize), nameLength);
+    const std::uint16_t flags = Le16(h + local::kFlags);
     // A local header's ZIP64 block holds both sizes when either is marked.
     const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
-    const ExtraValues extraValues =
-        ReadExtra(nameAndExtra.data() + nameLength, extraGot, wide, wide, storedName);
+    const ExtraValues extraValues = ReadExtra(h + local::kSize + nameLength,
+                                              record.size() - local::kSize - nameLength, wide, wide,
+                                              storedName);
     ParsedMember* member = NewMember(contents, options.capacity);
     if (member == nullptr) break;
     MemberValues& values = member->values;
@@ -445,11 +423,10 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     // With flag bit 3 the sizes follow the data in a descriptor; when the
     // local header holds the sizes as well, the descriptor (with its
     // signature) is stepped over to reach the next header.
-    std::array<std::uint8_t, 4> mark{};
-    if ((flags & kFlagDescriptor) != 0 &&
-        file.ReadAt(next, mark.data(), mark.size()) == mark.size() &&
-        HasSignature(mark.data(), 7, 8)) {
-      next += kDescriptorSize;
+    if ((flags & kFlagDescriptor) != 0) {
+      if (const auto mark = file.View(next, 4); mark.size() == 4 && HasSignature(mark.data(), 7, 8)) {
+        next += kDescriptorSize;
+      }
     }
     if (next > file.size()) break;
     position = next;

@@ -73,6 +73,11 @@ TEST(ArchiveHelpers, ReadsGiveTheFileBytesWhereverTheyFall) {
     std::string expected;
     if (r.position >= 0 && r.position < size) expected = data.substr(static_cast<std::size_t>(r.position), r.count);
     EXPECT_EQ(n, expected.size()) << r.position << " +" << r.count;
+    // A view of the same bytes, taken where they were read to (cut short
+    // by the end of the file, nothing past it).
+    const auto view = file.View(r.position, r.count);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()), view.size()), expected)
+        << r.position << " +" << r.count;
     expected.resize(r.count, '\0');
     EXPECT_EQ(got, expected) << r.position << " +" << r.count;
   }
