@@ -157,7 +157,9 @@ struct ExtraValues {
   std::int64_t unixTime = 0;
   bool haveSize = false, havePacked = false;
   std::uint64_t size = 0, packed = 0;
-  std::string utf8Name;  // from a Unicode path block that matches the name
+  // From a Unicode path block that matches the name: a view into the
+  // extra field, valid while the header's bytes are.
+  std::string_view utf8Name;
 };
 
 std::uint32_t Crc32(std::string_view data) {
@@ -204,7 +206,7 @@ ExtraValues ReadExtra(const std::uint8_t* data, std::size_t length, bool wantSiz
       offerTime(1, static_cast<std::int64_t>(Le32(d + 4)));
     } else if (id == extra::kUnicodePath && size > 5 && d[0] == 1 &&
                Le32(d + 1) == Crc32(storedName)) {
-      v.utf8Name.assign(reinterpret_cast<const char*>(d) + 5, size - 5);
+      v.utf8Name = std::string_view(reinterpret_cast<const char*>(d) + 5, size - 5);
     }
     at += 4 + size;
   }
@@ -237,7 +239,7 @@ std::string_view NameText(std::string_view stored, std::uint16_t flags, const Ex
 /// from code page 437.
 std::string LongName(std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
   if ((flags & kFlagUtf8) != 0) return std::string(stored);
-  if (!extra.utf8Name.empty()) return extra.utf8Name;
+  if (!extra.utf8Name.empty()) return std::string(extra.utf8Name);
   return Cp437ToUtf8(stored);
 }
 
