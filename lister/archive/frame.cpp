@@ -21,6 +21,7 @@
 #include "lister/sort.h"
 #include "lister/summary.h"
 #include "lister/textout.h"
+#include "platform/cp437.h"
 #include "platform/dospath.h"
 
 namespace {
@@ -45,14 +46,6 @@ void EndOpenRow(Lister& lister) {
   if (lister.state.entryCounter % static_cast<std::uint32_t>(PerRow(lister)) != 0) {
     lister.con.WriteLine();
   }
-}
-
-/// The extension of a name as the archive pass sees it: from the first '.'
-/// on, at most 4 characters, upper case.
-std::string ArchiveExtension(std::string_view name) {
-  std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return {};
-  return UpperText(name.substr(dot, 4));
 }
 
 /// An archive kind: the extensions that pick it (after the dot, upper
@@ -85,19 +78,40 @@ const ArchiveKind kKinds[] = {
     {{"LZH", "LHA"}, &ParseLzh, "  Lzh File comment:                   "},
 };
 
-/// The kind of an archive name from the text after its first '.',
-/// compared exactly; nullptr for none.
-const ArchiveKind* KindOf(std::string_view name) {
-  std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return nullptr;
-  std::string_view extension = name.substr(dot + 1);
+/// The kind whose list holds `extension` (upper case, without the dot)
+/// exactly; nullptr for none.
+const ArchiveKind* KindOfExtension(std::string_view extension) {
+  if (extension.empty()) return nullptr;
   for (const ArchiveKind& kind : kKinds) {
     for (std::string_view e : kind.extensions) {
-      if (e == extension) return &kind;
+      // The first character first: most names are no archive at all.
+      if (e[0] == extension[0] && e == extension) return &kind;
     }
   }
   return nullptr;
 }
+
+/// The kind of an archive name from the text after its first '.',
+/// compared exactly; nullptr for none.
+const ArchiveKind* KindOf(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? nullptr : KindOfExtension(name.substr(dot + 1));
+}
+
+/// The kind a name would have in upper case: its extension (at most three
+/// characters from the first '.' on) upper-cased.
+const ArchiveKind* KindOfUpper(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return nullptr;
+  const std::string_view extension = name.substr(dot + 1, 3);
+  char upper[3];
+  for (std::size_t i = 0; i < extension.size(); ++i) upper[i] = Cp437Upper(extension[i]);
+  return KindOfExtension(std::string_view(upper, extension.size()));
+}
+
+/// ReadArchive for a name whose kind is known.
+bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
+                       std::string* closingMessage);
 
 void Message(Lister& lister, std::string_view text) {
   Console& con = lister.con;
@@ -132,7 +146,7 @@ void CollectArchives(Lister& lister) {
   list.overflow = false;
   for (std::int32_t i = 0; i < lister.table.entryCount; ++i) {
     const ShortString<12>& name = lister.table.entries[i].name;
-    if (KindOf(ArchiveExtension(name.view())) == nullptr) continue;
+    if (KindOfUpper(name.view()) == nullptr) continue;
     if (list.names.size() >= ArchiveList::kCapacity) {
       list.overflow = true;
       break;
@@ -148,14 +162,15 @@ void ListArchives(Lister& lister) {
 
   for (std::size_t i = 0; i < lister.archives.names.size(); ++i) {
     const ShortString<12> name = lister.archives.names[i];
-    if (KindOf(name.view()) == nullptr) continue;  // lower-case kinds are passed over
+    const ArchiveKind* kind = KindOf(name.view());
+    if (kind == nullptr) continue;  // lower-case kinds are passed over
 
     EmptyTables(lister);
     lister.members.overflow = false;
     ClearDescriptions(lister.descriptions);
     lister.currentArchive = static_cast<int>(i);
     std::string closingMessage;
-    if (!ReadArchive(lister, name, &closingMessage)) continue;
+    if (!ReadArchiveOfKind(lister, name, *kind, &closingMessage)) continue;
 
     state.archiveMode = true;
     // Every member read is listed: it counts, and adds its size to the
@@ -306,10 +321,16 @@ struct Progress {
 
 bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closingMessage) {
   const ArchiveKind* kind = KindOf(name.view());
-  if (kind == nullptr) return false;
+  return kind != nullptr && ReadArchiveOfKind(lister, name, *kind, closingMessage);
+}
+
+namespace {
+
+bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
+                       std::string* closingMessage) {
   // Passed over without a line when it is not a ZIP archive after all.
-  if (kind->zipSignature && !StartsWithZipHeader(lister, name.view())) return false;
-  PrintArchiveHeader(lister, name.view(), kind->commentTitle);
+  if (kind.zipSignature && !StartsWithZipHeader(lister, name.view())) return false;
+  PrintArchiveHeader(lister, name.view(), kind.commentTitle);
   int handle = OpenArchive(lister, name.view());
   if (handle < 0) return false;
 
@@ -329,7 +350,7 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
       options.progress = &Progress::Report;
       options.progressContext = &progress;
     }
-    contents = kind->parser(file, options);
+    contents = kind.parser(file, options);
     progress.Clear();
   }
 
@@ -342,11 +363,11 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
     }
   }
   if (contents.overflow) lister.members.overflow = true;
-  if (contents.outcome == ArchiveOutcome::NotOfKind && kind->parser == &ParseZip) {
+  if (contents.outcome == ArchiveOutcome::NotOfKind && kind.parser == &ParseZip) {
     Message(lister, "  Can't find index !  ( Multi-volume?  Use /Z& )");
     return false;
   }
-  if (contents.outcome == ArchiveOutcome::Damaged && kind->parser == &ParseLzh) {
+  if (contents.outcome == ArchiveOutcome::Damaged && kind.parser == &ParseLzh) {
     Message(lister, "  Chekcsum error in header of " + lister.listingDir.str() + name.str());
     return false;
   }
@@ -363,6 +384,8 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
   }
   return true;
 }
+
+}  // namespace
 
 bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
                 std::string comment) {
