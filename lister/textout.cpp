@@ -32,24 +32,30 @@ std::size_t SmallFixed(double value, int decimals, char* out) {
     const int scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
     const long double scaled = static_cast<long double>(value) * scale;
     if (!(std::fabs(scaled) < 0x1p62L)) return 0;
-    long double whole = std::floor(scaled);
-    const long double fraction = scaled - whole;
-    auto n = static_cast<std::int64_t>(whole);
+    const long double below = std::floor(scaled);
+    const long double fraction = scaled - below;
+    auto n = static_cast<std::int64_t>(below);
     if (fraction > 0.5L || (fraction == 0.5L && (n & 1) != 0)) ++n;
-    const bool negative = n < 0;
-    auto magnitude = static_cast<std::uint64_t>(negative ? -n : n);
-    char text[32];
-    char* p = text + sizeof text;
-    for (int i = 0; i < decimals; ++i) {
-      *--p = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
+    const bool negative = n < 0;  // a value rounded to zero shows no sign
+    const auto magnitude = static_cast<std::uint64_t>(negative ? -n : n);
+    std::uint64_t whole = magnitude, part = 0;  // before and after the point
+    if (decimals == 1) whole = magnitude / 10, part = magnitude % 10;
+    if (decimals == 2) whole = magnitude / 100, part = magnitude % 100;
+    // Written straight to `out`, front to back, once the whole part's
+    // digits are counted.
+    std::size_t wholeDigits = 1;
+    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
+    char* p = out;
+    if (negative) *p++ = '-';
+    p += wholeDigits;
+    DigitsBefore(p, whole);
+    if (decimals > 0) *p++ = '.';
+    if (decimals == 1) *p++ = static_cast<char>('0' + part);
+    if (decimals == 2) {
+      std::memcpy(p, &kDigitPairs[2 * part], 2);
+      p += 2;
     }
-    if (decimals > 0) *--p = '.';
-    p = DigitsBefore(p, magnitude);  // the whole part
-    if (negative) *--p = '-';  // a value rounded to zero shows no sign
-    const auto length = static_cast<std::size_t>(text + sizeof text - p);
-    std::memcpy(out, p, length);
-    return length;
+    return static_cast<std::size_t>(p - out);
   }
 }
 
