@@ -6,7 +6,8 @@
 
 namespace archive_io {
 
-ArchiveFile::ArchiveFile(Dos& dos, int handle) : dos_(dos), handle_(handle) {
+ArchiveFile::ArchiveFile(Dos& dos, int handle, WindowStore& store)
+    : dos_(dos), handle_(handle), store_(store) {
   std::int64_t size = dos_.FileSize(handle_);
   size_ = size > 0 ? size : 0;
 }
@@ -51,19 +52,23 @@ std::span<const std::uint8_t> ArchiveFile::Fetch(std::int64_t position, std::siz
   };
   if (!inWindow(position + want) && !(FillWindow(position) && inWindow(position + 1))) return {};
   const std::int64_t have = windowStart_ + static_cast<std::int64_t>(windowLength_) - position;
-  return {window_.get() + (position - windowStart_), static_cast<std::size_t>(want < have ? want : have)};
+  return {window_ + (position - windowStart_), static_cast<std::size_t>(want < have ? want : have)};
 }
 
 bool ArchiveFile::FillWindow(std::int64_t position) {
   std::int64_t start = position;
   if (start + kWindow > size_) start = size_ > kWindow ? size_ - kWindow : 0;
   const std::int64_t length = size_ - start < kWindow ? size_ - start : kWindow;
-  if (!window_) {
+  if (window_ == nullptr) {
     // As large as the file, up to the full window.
-    windowRoom_ = static_cast<std::size_t>(size_ < kWindow ? size_ : kWindow);
-    window_.reset(new std::uint8_t[windowRoom_]);
+    const auto room = static_cast<std::size_t>(size_ < kWindow ? size_ : kWindow);
+    if (store_.room < room) {
+      store_.bytes.reset(new std::uint8_t[room]);
+      store_.room = room;
+    }
+    window_ = store_.bytes.get();
   }
-  windowLength_ = ReadThrough(start, window_.get(), length);
+  windowLength_ = ReadThrough(start, store_.bytes.get(), length);
   windowStart_ = start;
   return windowLength_ > 0;
 }

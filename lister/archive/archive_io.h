@@ -15,11 +15,20 @@
 
 namespace archive_io {
 
+/// The room an archive's window is read to. A pass that reads archive
+/// after archive lends one to each, so that none allocates its own.
+struct WindowStore {
+  std::unique_ptr<std::uint8_t[]> bytes;  // left uninitialised
+  std::size_t room = 0;
+};
+
 /// An archive opened by OpenArchive. Owns the handle and closes it when it
 /// goes out of scope, so every way out of a reader closes the file.
 class ArchiveFile {
  public:
-  ArchiveFile(Dos& dos, int handle);
+  ArchiveFile(Dos& dos, int handle) : ArchiveFile(dos, handle, ownStore_) {}
+  /// The same, with its window in `store`, which outlives it.
+  ArchiveFile(Dos& dos, int handle, WindowStore& store);
   ~ArchiveFile();
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
@@ -41,7 +50,7 @@ class ArchiveFile {
     // Inline for the common case: bytes the window already holds.
     if (position >= windowStart_ && count <= windowLength_ &&
         static_cast<std::uint64_t>(position - windowStart_) <= windowLength_ - count) {
-      return {window_.get() + (position - windowStart_), count};
+      return {window_ + (position - windowStart_), count};
     }
     return Fetch(position, count);
   }
@@ -63,8 +72,9 @@ class ArchiveFile {
   // The readers walk headers of a few dozen bytes each: they are served
   // from a window of the file read in one go, without a call to the
   // platform for each.
-  std::unique_ptr<std::uint8_t[]> window_;  // made on the first small read, left uninitialised
-  std::size_t windowRoom_ = 0;
+  WindowStore ownStore_;  // unused when a store is lent
+  WindowStore& store_;
+  const std::uint8_t* window_ = nullptr;  // the store's bytes once the window was first read
   std::int64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::vector<std::uint8_t> large_;  // what a view of more than half a window was read to

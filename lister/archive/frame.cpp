@@ -109,9 +109,9 @@ const ArchiveKind* KindOfUpper(std::string_view name) {
   return KindOfExtension(std::string_view(upper, extension.size()));
 }
 
-/// ReadArchive for a name whose kind is known.
+/// ReadArchive for a name whose kind is known, its window read to `window`.
 bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
-                       std::string* closingMessage);
+                       archive_io::WindowStore& window, std::string* closingMessage);
 
 void Message(Lister& lister, std::string_view text) {
   Console& con = lister.con;
@@ -159,6 +159,7 @@ void ListArchives(Lister& lister) {
   tzset();  // for the Unix times that archives hold
   CollectArchives(lister);
   ListingState& state = lister.state;
+  archive_io::WindowStore window;  // lent to every archive in turn
 
   for (std::size_t i = 0; i < lister.archives.names.size(); ++i) {
     const ShortString<12> name = lister.archives.names[i];
@@ -170,7 +171,7 @@ void ListArchives(Lister& lister) {
     ClearDescriptions(lister.descriptions);
     lister.currentArchive = static_cast<int>(i);
     std::string closingMessage;
-    if (!ReadArchiveOfKind(lister, name, *kind, &closingMessage)) continue;
+    if (!ReadArchiveOfKind(lister, name, *kind, window, &closingMessage)) continue;
 
     state.archiveMode = true;
     // Every member read is listed: it counts, and adds its size to the
@@ -267,10 +268,10 @@ namespace {
 
 /// True when the file starts with a ZIP local header; a file that cannot be
 /// opened or read counts as none.
-bool StartsWithZipHeader(Lister& lister, std::string_view name) {
+bool StartsWithZipHeader(Lister& lister, std::string_view name, archive_io::WindowStore& window) {
   int handle = OpenArchiveFile(lister, name);
   if (handle < 0) return false;
-  archive_io::ArchiveFile file(lister.dos, handle);
+  archive_io::ArchiveFile file(lister.dos, handle, window);
   std::uint8_t start[4] = {};
   return file.ReadAt(0, start, sizeof start) == sizeof start && start[0] == 'P' &&
          start[1] == 'K' && start[2] == 3 && start[3] == 4;
@@ -321,15 +322,16 @@ struct Progress {
 
 bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closingMessage) {
   const ArchiveKind* kind = KindOf(name.view());
-  return kind != nullptr && ReadArchiveOfKind(lister, name, *kind, closingMessage);
+  archive_io::WindowStore window;
+  return kind != nullptr && ReadArchiveOfKind(lister, name, *kind, window, closingMessage);
 }
 
 namespace {
 
 bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
-                       std::string* closingMessage) {
+                       archive_io::WindowStore& window, std::string* closingMessage) {
   // Passed over without a line when it is not a ZIP archive after all.
-  if (kind.zipSignature && !StartsWithZipHeader(lister, name.view())) return false;
+  if (kind.zipSignature && !StartsWithZipHeader(lister, name.view(), window)) return false;
   PrintArchiveHeader(lister, name.view(), kind.commentTitle);
   int handle = OpenArchive(lister, name.view());
   if (handle < 0) return false;
@@ -343,7 +345,7 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
   options.longNames = lister.settings.longNames;
   ArchiveContents contents;
   {
-    archive_io::ArchiveFile file(lister.dos, handle);
+    archive_io::ArchiveFile file(lister.dos, handle, window);
     Progress progress{lister, file.size()};
     const Console& con = lister.con;
     if (con.OnTerminal() && !con.UsingStandardOutput() && !lister.settings.redirect) {
