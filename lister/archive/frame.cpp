@@ -84,8 +84,12 @@ const ArchiveKind* KindOfExtension(std::string_view extension) {
   if (extension.empty()) return nullptr;
   for (const ArchiveKind& kind : kKinds) {
     for (std::string_view e : kind.extensions) {
-      // The first character first: most names are no archive at all.
-      if (e[0] == extension[0] && e == extension) return &kind;
+      if (e.size() != extension.size()) continue;
+      // Compared here, a character at a time: most names are no archive
+      // at all, and every extension is short.
+      std::size_t same = 0;
+      while (same < e.size() && e[same] == extension[same]) ++same;
+      if (same == e.size()) return &kind;
     }
   }
   return nullptr;

@@ -130,14 +130,12 @@ std::int64_t FindSignature(std::span<const std::uint8_t> window, std::uint8_t th
 }
 
 /// The method column: the method's name behind a '*' for an encrypted
-/// member, else a blank.
-std::string_view ZipMethodText(std::uint16_t method, std::uint16_t flags) {
-  static constexpr std::string_view kPlain[] = {" Stored  ", " Shrunk  ", " Imploded",
-                                                " DeflateN", " DeflateX", " DeflateF",
-                                                " DeflateS", " Unknown "};
-  static constexpr std::string_view kEncrypted[] = {"*Stored  ", "*Shrunk  ", "*Imploded",
-                                                    "*DeflateN", "*DeflateX", "*DeflateF",
-                                                    "*DeflateS", "*Unknown "};
+/// member, else a blank. Made once, so that a member takes a plain copy.
+const ShortString<9>& ZipMethodText(std::uint16_t method, std::uint16_t flags) {
+  static const std::array<ShortString<9>, 16> kTexts = {
+      " Stored  ", " Shrunk  ", " Imploded", " DeflateN", " DeflateX", " DeflateF",
+      " DeflateS", " Unknown ", "*Stored  ", "*Shrunk  ", "*Imploded", "*DeflateN",
+      "*DeflateX", "*DeflateF", "*DeflateS", "*Unknown "};
   std::size_t k = 7;
   switch (method) {
     case 0: k = 0; break;
@@ -146,7 +144,7 @@ std::string_view ZipMethodText(std::uint16_t method, std::uint16_t flags) {
     case 8: k = 3 + ((flags >> 1) & 3u); break;  // the level of deflation in flag bits 1 and 2
     default: break;
   }
-  return ((flags & kFlagEncrypted) != 0 ? kEncrypted : kPlain)[k];
+  return kTexts[(flags & kFlagEncrypted) != 0 ? k + 8 : k];
 }
 
 /// What an extra field adds to a header: the UTC modification time (from
