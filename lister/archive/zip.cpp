@@ -223,15 +223,6 @@ std::string StoredText(std::string text, std::uint16_t flags) {
   return (flags & kFlagUtf8) != 0 ? Utf8ToCp437(text, false) : text;
 }
 
-/// The member's path in code page 437: from UTF-8 when the flag says so
-/// or a Unicode path block gives it (made in `converted`), else as stored.
-std::string_view NameText(std::string_view stored, std::uint16_t flags, const ExtraValues& extra,
-                          std::string& converted) {
-  if ((flags & kFlagUtf8) != 0) return converted = Utf8ToCp437(stored, false);
-  if (!extra.utf8Name.empty()) return converted = Utf8ToCp437(extra.utf8Name, false);
-  return stored;
-}
-
 /// The whole stored name in UTF-8 (shown under /E): as stored when the
 /// header's flag bit 11 says it is UTF-8, from a Unicode path block, else
 /// from code page 437.
@@ -241,12 +232,20 @@ std::string LongName(std::string_view stored, std::uint16_t flags, const ExtraVa
   return Cp437ToUtf8(stored);
 }
 
-/// A member's names from its path in code page 437; its whole name in
-/// UTF-8 is filled in when the request asks for it.
-void NamesFromPath(MemberValues& values, std::string_view storedPath, const ParseRequest& options,
-                   std::string_view stored, std::uint16_t flags, const ExtraValues& extra) {
+/// A member's names from its stored name: its path in code page 437 (from
+/// UTF-8 when the flag says so or a Unicode path block gives it, made in
+/// `converted`; else as stored), and its whole name in UTF-8 when the
+/// request asks for it.
+void SetNames(MemberValues& values, std::string_view stored, std::uint16_t flags,
+              const ExtraValues& extra, const ParseRequest& options, std::string& converted) {
+  std::string_view path = stored;
+  if ((flags & kFlagUtf8) != 0) {
+    path = converted = Utf8ToCp437(stored, false);
+  } else if (!extra.utf8Name.empty()) {
+    path = converted = Utf8ToCp437(extra.utf8Name, false);
+  }
   if (options.longNames) values.longName = LongName(stored, flags, extra);
-  SetMemberPath(values, storedPath.substr(0, kNameKept));
+  SetMemberPath(values, path.substr(0, kNameKept));
 }
 
 /// The central directory's offset from a ZIP64 locator right in front of
@@ -335,8 +334,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     ParsedMember* member = NewMember(contents, options.capacity);
     if (member == nullptr) break;
     MemberValues& values = member->values;
-    NamesFromPath(values, NameText(storedName, flags, extraValues, converted), options, storedName,
-                  flags, extraValues);
+    SetNames(values, storedName, flags, extraValues, options, converted);
     values.attr = h[central::kAttributes];
     values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
                   Le16(h + central::kTime);
@@ -402,8 +400,7 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     ParsedMember* member = NewMember(contents, options.capacity);
     if (member == nullptr) break;
     MemberValues& values = member->values;
-    NamesFromPath(values, NameText(storedName, flags, extraValues, converted), options, storedName,
-                  flags, extraValues);
+    SetNames(values, storedName, flags, extraValues, options, converted);
     values.attr = 0xFF;  // local headers carry no attributes
     values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
                   Le16(h + local::kTime);
