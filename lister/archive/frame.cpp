@@ -510,36 +510,35 @@ void SetMemberPath(MemberValues& values, std::string_view storedPath) {
   // Every member of every archive comes through here: the parts are cut
   // out of the stored path and made printable in one copy. The characters
   // that part a path are all printable, so the path splits as its
-  // printable form would. One look per byte finds both where the file's
-  // name starts (after the last '/', '\\' or ':') and its first '.'.
+  // printable form would. One look per byte finds where the file's name
+  // starts (after the last '/', '\\' or ':') and builds its 8.3 form as it
+  // goes, started over at each part: up to 8 characters before the name's
+  // first '.', then that '.' and up to 3 more (as ShortFileName cuts it).
   const std::size_t size = storedPath.size();
-  std::size_t rest = 0, dotAt = size;
+  char name[12];
+  std::size_t rest = 0, stem = 0, extension = 0;
+  bool dotSeen = false;
   for (std::size_t i = 0; i < size; ++i) {
-    if (const std::uint8_t m = kShownPath.mark[static_cast<unsigned char>(storedPath[i])]; m != 0) {
-      if (m == ShownPathBytes::kPart) {
-        rest = i + 1;
-        dotAt = size;
-      } else if (dotAt == size) {
-        dotAt = i;
-      }
+    const auto b = static_cast<unsigned char>(storedPath[i]);
+    const std::uint8_t m = kShownPath.mark[b];
+    if (m == ShownPathBytes::kPart) {
+      rest = i + 1;
+      stem = extension = 0;
+      dotSeen = false;
+    } else if (!dotSeen && m != ShownPathBytes::kDot) {
+      if (stem < 8) name[stem++] = kShownPath.name[b];
+    } else {
+      dotSeen = true;
+      if (extension < 4) name[stem + extension++] = kShownPath.name[b];
     }
   }
+  values.name.assign(std::string_view(name, stem + extension));
+
   const std::size_t dirLength = rest < kMemberDirKept ? rest : kMemberDirKept;
   char dir[kMemberDirKept];
   for (std::size_t i = 0; i < dirLength; ++i)
     dir[i] = kShownPath.folder[static_cast<unsigned char>(storedPath[i])];
   values.memberDir.assign(std::string_view(dir, dirLength));
-
-  // The 8.3 form, as ShortFileName cuts it.
-  const std::string_view file = storedPath.substr(rest);
-  const std::size_t dot = dotAt - rest;
-  char name[12];
-  std::size_t n = 0;
-  for (const std::size_t stem = dot < 8 ? dot : 8; n < stem; ++n)
-    name[n] = kShownPath.name[static_cast<unsigned char>(file[n])];
-  for (std::size_t i = dot; i < file.size() && i < dot + 4; ++i)
-    name[n++] = kShownPath.name[static_cast<unsigned char>(file[i])];
-  values.name.assign(std::string_view(name, n));
 }
 
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size) {
