@@ -129,10 +129,11 @@ std::int64_t FindSignature(std::span<const std::uint8_t> window, std::uint8_t th
   return -1;
 }
 
-/// The method column: the method's name behind a '*' for an encrypted
-/// member, else a blank. Made once, so that a member takes a plain copy.
-const ShortString<9>& ZipMethodText(std::uint16_t method, std::uint16_t flags) {
-  static const std::array<ShortString<9>, 16> kTexts = {
+/// Sets the method column: the method's name behind a '*' for an encrypted
+/// member, else a blank.
+void SetZipMethodText(ShortString<9>& text, std::uint16_t method, std::uint16_t flags) {
+  static constexpr std::size_t kWidth = 9;
+  static constexpr char kTexts[16][kWidth + 1] = {
       " Stored  ", " Shrunk  ", " Imploded", " DeflateN", " DeflateX", " DeflateF",
       " DeflateS", " Unknown ", "*Stored  ", "*Shrunk  ", "*Imploded", "*DeflateN",
       "*DeflateX", "*DeflateF", "*DeflateS", "*Unknown "};
@@ -144,7 +145,7 @@ const ShortString<9>& ZipMethodText(std::uint16_t method, std::uint16_t flags) {
     case 8: k = 3 + ((flags >> 1) & 3u); break;  // the level of deflation in flag bits 1 and 2
     default: break;
   }
-  return kTexts[(flags & kFlagEncrypted) != 0 ? k + 8 : k];
+  text.assign(std::string_view(kTexts[(flags & kFlagEncrypted) != 0 ? k + 8 : k], kWidth));
 }
 
 /// What an extra field adds to a header: the UTC modification time (from
@@ -341,7 +342,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     values.size = Le32(h + central::kSize32);
     values.packedSize = Le32(h + central::kPacked);
     values.crc = Le32(h + central::kCrc);
-    values.methodText = ZipMethodText(Le16(h + central::kMethod), flags);
+    SetZipMethodText(values.methodText, Le16(h + central::kMethod), flags);
     ApplyExtra(values, extraValues);
 
     const std::int64_t commentPosition =
@@ -407,7 +408,7 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     values.size = Le32(h + local::kSize32);
     values.packedSize = Le32(h + local::kPacked);
     values.crc = Le32(h + local::kCrc);
-    values.methodText = ZipMethodText(Le16(h + local::kMethod), flags);
+    SetZipMethodText(values.methodText, Le16(h + local::kMethod), flags);
     ApplyExtra(values, extraValues);
     const std::int64_t packedSize = values.packedSize;
 
