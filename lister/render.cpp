@@ -223,6 +223,10 @@ class LineText {
   void AppendPrefix(const char (&text)[N], std::size_t n) {
     AppendFixed<N>(text, n);
   }
+  /// Where `n` more characters can be written, or nullptr when they
+  /// would not fit; Grow then counts those written.
+  char* Room(std::size_t n) { return kRoom - size_ >= n ? data_ + size_ : nullptr; }
+  void Grow(std::size_t n) { size_ += n; }
   char* data() { return data_; }
 
   static constexpr std::size_t kRoom = 512;
@@ -355,13 +359,6 @@ void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
   out.AppendFixed<kMiddle>(text + kMiddle - field, field);
 }
 
-// A number below 100 right-aligned in 4 at `to`: the day and hour fields.
-// (The blanks are there already.)
-void PutSmallNumber(char* to, unsigned value) {
-  std::memcpy(to + 2, &kDigitPairs[2 * (value % 100)], 2);
-  if (value < 10) to[2] = ' ';
-}
-
 void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (value % 100)], 2); }
 
 // Control characters from names and comments become '?'.
@@ -442,49 +439,85 @@ void AppendKForm(LineText& out, std::int64_t size, bool wide) {
   if (wide && k < (tenths ? 10 * 1024 : 1000 * 1024)) out += ' ';
 }
 
-// Date, time and day-half of the 1- and 2-column layouts.
-void AppendDateTime(LineText& out, const Settings& settings, std::uint32_t packed) {
+// How much of the date and time a cell shows, the same for every cell of
+// a listing: the date alone ("  dd-Mon-yy"), with the 24-hour time
+// ("  hh:mm"), or in one column with the 12-hour time and the day half.
+enum class DateForm : std::uint8_t { DateOnly, WithTime, WithDayHalf };
+
+DateForm DateFormOf(const Settings& settings) {
+  const bool one = settings.columns == 1;
+  const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
+  if (attrsAndDescriptions || (!one && settings.showAttributes)) return DateForm::DateOnly;
+  return one ? DateForm::WithDayHalf : DateForm::WithTime;
+}
+
+// Four characters each, a day or an hour right-aligned in them, for every
+// value the packed fields can hold (a day of 0 is never shown).
+using Four = std::array<char, 4>;
+constexpr Four SmallNumberText(unsigned value) {
+  return {' ', ' ', value < 10 ? ' ' : static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+constexpr std::array<Four, 32> kSmallNumberTexts = [] {
+  std::array<Four, 32> texts{};
+  for (unsigned d = 0; d < 32; ++d) texts[d] = SmallNumberText(d);
+  return texts;
+}();
+// "-Jan" to "-Dec" at 1 to 12.
+constexpr std::array<Four, 13> kMonthTexts = [] {
+  std::array<Four, 13> texts{};
+  for (unsigned m = 1; m <= 12; ++m) texts[m] = {'-', kMonths[3 * m - 3], kMonths[3 * m - 2], kMonths[3 * m - 1]};
+  return texts;
+}();
+// The hour on the 12-hour clock (0 as 12, 13 as 1: the five bits may
+// also hold 24 to 31, which show as 12 to 19), its day half alongside.
+struct HalfDayHour {
+  Four text;
+  char half;
+};
+constexpr std::array<HalfDayHour, 32> kHalfDayHours = [] {
+  std::array<HalfDayHour, 32> hours{};
+  for (unsigned h = 0; h < 32; ++h) {
+    const unsigned shown = h == 0 ? 12 : h > 12 ? h - 12 : h;
+    hours[h] = {SmallNumberText(shown), h >= 12 ? 'p' : 'a'};
+  }
+  return hours;
+}();
+
+// Date, time and day half of the 1- and 2-column layouts, written
+// straight into the text: a field at a time from the tables above.
+void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed) {
+  constexpr std::size_t kWidest = 19;
+  char* const to = out.Room(kWidest);
+  if (to == nullptr) return;  // never: a cell is far shorter than a line's room
   const unsigned date = packed >> 16;
   const unsigned time = packed & 0xFFFF;
   const unsigned day = date & 0x1F;
   const unsigned month = (date >> 5) & 0x0F;
-  const unsigned year = 1980 + (date >> 9);
-  char text[19];
-  std::memset(text, ' ', sizeof text);
   if (day == 0 || month == 0 || month > 12) {
-    out.AppendPrefix(text, 19);
+    std::memset(to, ' ', kWidest);
+    out.Grow(kWidest);
     return;
   }
-  const bool one = settings.columns == 1;
-  const bool attrsAndDescriptions = settings.showAttributes && settings.descriptions;
-  const bool dateOnly = attrsAndDescriptions || (!one && settings.showAttributes);
-  // "  dd-Mon-yy", then "  hh:mm" and in one column the day half.
-  PutSmallNumber(text, day);
-  text[4] = '-';
-  std::memcpy(text + 5, kMonths + 3 * (month - 1), 3);
-  text[8] = '-';
-  PutTwoDigits(text + 9, year % 100);
-  if (dateOnly) {
-    out.AppendPrefix(text, 11);
+  std::memcpy(to, kSmallNumberTexts[day].data(), 4);
+  std::memcpy(to + 4, kMonthTexts[month].data(), 4);
+  to[8] = '-';
+  PutTwoDigits(to + 9, (80 + (date >> 9)) % 100);  // the year from 1980
+  if (form == DateForm::DateOnly) {
+    out.Grow(11);
     return;
   }
-
-  unsigned hour = time >> 11;
+  const unsigned hour = time >> 11;
   const unsigned minute = (time >> 5) & 0x3F;
-  char half = 'a';
-  if (one) {
-    if (hour >= 12) {
-      half = 'p';
-      if (hour > 12) hour -= 12;
-    } else if (hour == 0) {
-      hour = 12;
-    }
+  if (form == DateForm::WithDayHalf) {
+    const HalfDayHour& h = kHalfDayHours[hour];
+    std::memcpy(to + 11, h.text.data(), 4);
+    to[18] = h.half;
+  } else {
+    std::memcpy(to + 11, kSmallNumberTexts[hour].data(), 4);
   }
-  PutSmallNumber(text + 11, hour);
-  text[15] = ':';
-  PutTwoDigits(text + 16, minute);
-  text[18] = half;
-  out.AppendPrefix(text, one ? 19 : 18);
+  to[15] = ':';
+  PutTwoDigits(to + 16, minute);
+  out.Grow(form == DateForm::WithDayHalf ? 19 : 18);
 }
 
 std::string Separator(const Settings& settings) {
@@ -598,6 +631,7 @@ class Renderer {
   bool hostFolderKnown_ = false;
   const ExtensionColours* colours_ = nullptr;
   const ShownBytes& shown_ = TheShownBytes();
+  const DateForm dateForm_ = DateFormOf(s_);
 };
 
 void Renderer::Run() {
@@ -747,7 +781,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       }
     }
   }
-  if (columns <= 2) AppendDateTime(out, s_, e.time);
+  if (columns <= 2) AppendDateTime(out, dateForm_, e.time);
   if (s_.showAttributes && (columns <= 4 || columns == 7)) {
     if (columns <= 2)
       out += "  ";
