@@ -339,24 +339,34 @@ void AppendRight(LineText& out, std::string_view text, std::size_t width) {
   out.append(text);
 }
 
+// The smallest value too wide for a field of n digits: 10 to the n (none
+// fits a field of none).
+constexpr std::array<std::uint64_t, 20> kTooWide = [] {
+  std::array<std::uint64_t, 20> limits{};
+  std::uint64_t power = 10;
+  for (std::size_t n = 1; n < limits.size(); ++n, power *= 10) limits[n] = power;
+  return limits;
+}();
+
 // Decimal, right-aligned with blanks in `width` (up to 20); a wider
 // number is never cut.
 void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
-  if (value < 0 || width > 20) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
-    return;
+  constexpr std::size_t kMost = 20;  // the digits of the largest value
+  char* const to = out.Room(kMost);
+  if (to != nullptr && value >= 0 && width <= kMost) {
+    const auto v = static_cast<std::uint64_t>(value);
+    // The usual case: the digits fit the field and end at its end, written
+    // two at a time over blanks.
+    if (width == kMost || v < kTooWide[width]) {
+      std::memset(to, ' ', kMost);
+      DigitsBefore(to + width, v);
+      out.Grow(width);
+      return;
+    }
   }
-  // The digits, two at a time, end in the middle of a run of blanks; the
-  // field is the `width` (or more) characters before the middle.
-  constexpr std::size_t kMiddle = 20;
-  char text[2 * kMiddle];
-  std::memset(text, ' ', sizeof text);
-  const char* p = DigitsBefore(text + kMiddle, static_cast<std::uint64_t>(value));
-  const auto length = static_cast<std::size_t>(text + kMiddle - p);
-  const std::size_t field = length > width ? length : width;
-  out.AppendFixed<kMiddle>(text + kMiddle - field, field);
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
 void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (value % 100)], 2); }
