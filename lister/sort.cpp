@@ -1,10 +1,14 @@
 // The /O sort: a quicksort with the middle record as pivot and crossing
 // indices. Equal records end in the order the partitioning leaves them in
 // (the sort is not stable), so this order of steps is part of what a
-// listing shows.
+// listing shows. Where no two records compare equal, as the names of one
+// folder, the one sorted order is found by a cheaper radix sort instead.
 #include "lister/sort.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -143,6 +147,113 @@ void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::v
   }
 }
 
+// Where no two keys compare equal there is only one sorted order, and any
+// sort finds the partitioning's result. Names of one folder always differ;
+// their keys are put in order a byte at a time, most significant first,
+// each key read as one 16-byte number, index included: a radix sort, far
+// cheaper than comparisons on the thousands of names of a large folder.
+class DistinctSorter {
+ public:
+  /// Sorts the keys; true when no two neighbours then compare equal, false
+  /// when the partitioning has to decide where equal records go.
+  static bool Sort(std::vector<SortKey>& keys) {
+    Radix(keys.data(), keys.size(), 0);
+    for (std::size_t k = 1; k < keys.size(); ++k)
+      if (!KeyLess(keys[k - 1], keys[k])) return false;
+    return true;
+  }
+
+ private:
+  static constexpr int kKeyBytes = 16;
+  static constexpr std::size_t kFew = 16;  // so few keys are sorted by insertion
+
+  static bool Less(const SortKey& a, const SortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+
+  static void Insertion(SortKey* keys, std::size_t n) {
+    for (std::size_t k = 1; k < n; ++k) {
+      const SortKey key = keys[k];
+      std::size_t at = k;
+      for (; at > 0 && Less(key, keys[at - 1]); --at) keys[at] = keys[at - 1];
+      keys[at] = key;
+    }
+  }
+
+  // Where byte `at` of a key, read as one 16-byte number, most
+  // significant first, lies in the key's memory.
+  static std::size_t ByteOffset(int at) {
+    const std::size_t half = at < 8 ? offsetof(SortKey, high) : offsetof(SortKey, low);
+    const auto inHalf = static_cast<std::size_t>(at % 8);
+    return half + (std::endian::native == std::endian::little ? 7 - inHalf : inHalf);
+  }
+
+  // How many leading bytes all n keys share (16 when they are equal).
+  static int SharedBytes(const SortKey* keys, std::size_t n) {
+    std::uint64_t high = 0, low = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      high |= keys[k].high ^ keys[0].high;
+      low |= keys[k].low ^ keys[0].low;
+    }
+    if (high != 0) return std::countl_zero(high) / 8;
+    return low != 0 ? 8 + std::countl_zero(low) / 8 : kKeyBytes;
+  }
+
+  // Sorts the n keys at `keys`, which agree in their bytes before `at`, in
+  // place: each key is swapped straight into the part of the range its
+  // byte goes to, and each part is then sorted by the bytes after. At most
+  // 16 levels deep.
+  static void Radix(SortKey* keys, std::size_t n, int at) {
+    // A byte all the keys share orders nothing: the next one is read.
+    for (; n > kFew && at < kKeyBytes; ++at) {
+      // The byte read straight from each key's bytes in memory.
+      const std::size_t offset = ByteOffset(at);
+      auto byteOf = [offset](const SortKey& key) {
+        return static_cast<unsigned>(reinterpret_cast<const unsigned char*>(&key)[offset]);
+      };
+      // How many keys have each value; the AND and the OR of the values
+      // bound the lowest and the highest from below and above.
+      std::array<std::uint32_t, 256> counts{};
+      unsigned lowest = 255, highest = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        const unsigned b = byteOf(keys[k]);
+        ++counts[b];
+        lowest &= b;
+        highest |= b;
+      }
+      while (counts[lowest] == 0) ++lowest;
+      while (counts[highest] == 0) --highest;
+      if (lowest == highest) {
+        // Often several such bytes: all of them are passed over at once.
+        at = SharedBytes(keys, n) - 1;
+        continue;
+      }
+      // Where each byte value's part starts and the next key of it goes.
+      std::array<std::uint32_t, 256> starts, next;
+      std::uint32_t sum = 0;
+      for (unsigned b = lowest; b <= highest; ++b) {
+        starts[b] = next[b] = sum;
+        sum += counts[b];
+      }
+      // Each part in turn is filled: a key that belongs elsewhere is
+      // swapped to its own part's next place, until one that belongs here
+      // comes back. Every swap puts one key where it stays.
+      for (unsigned b = lowest; b <= highest; ++b) {
+        const std::uint32_t end = starts[b] + counts[b];
+        while (next[b] < end) {
+          SortKey key = keys[next[b]];
+          for (unsigned d = byteOf(key); d != b; d = byteOf(key)) std::swap(key, keys[next[d]++]);
+          keys[next[b]++] = key;
+        }
+      }
+      for (unsigned b = lowest; b <= highest; ++b)
+        if (counts[b] > 1) Radix(keys + starts[b], counts[b], at + 1);
+      return;
+    }
+    Insertion(keys, n);
+  }
+};
+
+bool NameOrder(SortOrder order) { return order == SortOrder::NameAscending || order == SortOrder::NameDescending; }
+
 // Sorts the first `count` entries (and members, when given) in `order`;
 // the deepest recursion in `maxDepth`.
 void Sort(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std::size_t count, SortOrder order,
@@ -150,8 +261,13 @@ void Sort(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std
   Sorter sorter;
   sorter.keys.reserve(count);
   for (std::size_t k = 0; k < count; ++k) sorter.keys.push_back(KeyOf(order, entries[k], k));
-  sorter.QuickSort(0, static_cast<std::int32_t>(count) - 1, 1);
-  maxDepth = sorter.maxDepth;
+  maxDepth = 1;
+  if (!NameOrder(order) || !DistinctSorter::Sort(sorter.keys)) {
+    // Sizes and times repeat, and so may the names of archive members.
+    for (std::size_t k = 0; k < count; ++k) sorter.keys[k] = KeyOf(order, entries[k], k);
+    sorter.QuickSort(0, static_cast<std::int32_t>(count) - 1, 1);
+    maxDepth = sorter.maxDepth;
+  }
   Arrange(sorter.keys, entries, members);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,44 @@ TEST(Sort, NamesOfEveryLengthAndByteInByteOrder) {
     std::vector<FileEntry> expected = entries;
     int refDepth = 0;
     ReferenceQuickSort(expected, 0, static_cast<int>(expected.size()) - 1, less, 1, refDepth);
+    SortBench b;
+    b.Fill(entries);
+    b.Sort(order);
+    EXPECT_TRUE(SameRecords(b.lister.table.entries, expected)) << "round " << round;
+  }
+}
+
+// Large tables of names that all differ, as a folder's are: long shared
+// beginnings, every length, bytes above 127, stale bytes past the ends;
+// and the same with one name given twice, where the partitioning decides.
+TEST(Sort, ManyDistinctNamesInByteOrder) {
+  std::mt19937 random(7);
+  const std::string bytes = std::string("AB0~.\x82\xFF", 7) + std::string(1, '\0');
+  for (int round = 0; round < 8; ++round) {
+    const SortOrder order = round % 2 ? SortOrder::NameDescending : SortOrder::NameAscending;
+    const int n = round < 4 ? 3000 : FileTable::kCapacity;
+    std::vector<FileEntry> entries;
+    std::set<std::string> seen;
+    while (static_cast<int>(entries.size()) < n) {
+      // A prefix shared by many names, then a few random bytes.
+      std::string name = std::string(random() % 9, 'F');
+      const int length = static_cast<int>(random() % 13);
+      while (static_cast<int>(name.size()) < length) name += bytes[random() % bytes.size()];
+      name.resize(static_cast<std::size_t>(length));
+      if (!seen.insert(name).second) continue;
+      FileEntry e = Entry("ZZZZZZZZZZZZ", 0, static_cast<std::uint32_t>(entries.size()));
+      e.name.clear();
+      e.name += name;
+      entries.push_back(e);
+    }
+    if (round >= 6) entries[entries.size() / 2].name = entries[entries.size() / 3].name;
+    auto less = [order](const FileEntry& a, const FileEntry& b) {
+      const int c = a.name.view().compare(b.name.view());
+      return order == SortOrder::NameAscending ? c < 0 : c > 0;
+    };
+    std::vector<FileEntry> expected = entries;
+    int refDepth = 0;
+    ReferenceQuickSort(expected, 0, n - 1, less, 1, refDepth);
     SortBench b;
     b.Fill(entries);
     b.Sort(order);
