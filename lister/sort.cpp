@@ -57,7 +57,7 @@ bool KeyLess(const SortKey& a, const SortKey& b) {
 // with the length below them: where the bytes read agree up to the end of
 // the shorter name (a zero read past its end meeting a zero byte of the
 // other), the length decides. Descending orders take the complement.
-SortKey KeyOf(SortOrder order, const FileEntry& e, std::size_t index) {
+inline SortKey KeyOf(SortOrder order, const FileEntry& e, std::size_t index) {
   SortKey key{0, index};
   switch (order) {
     case SortOrder::NameAscending:
