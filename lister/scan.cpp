@@ -35,7 +35,8 @@ bool AddEntry(FileTable& table, const FileEntry& entry) {
   if (table.entryCount >= FileTable::kCapacity) return false;
   try {
     // The vector holds exactly the counted entries.
-    table.entries.resize(static_cast<std::size_t>(table.entryCount));
+    if (table.entries.size() != static_cast<std::size_t>(table.entryCount))
+      table.entries.resize(static_cast<std::size_t>(table.entryCount));
     table.entries.push_back(entry);
   } catch (const std::bad_alloc&) {
     // No memory for another record: the table ends here, as at its cap.

@@ -44,13 +44,16 @@ void AccountEntry(Lister& lister, const FileEntry& entry) {
   if (!state.archiveMode && entry.size == kUnknownSize) return;  // nothing known to add
   state.totalBytes = AddCapped(state.totalBytes, entry.size);
   if (state.archiveMode || entry.size <= 0) return;
-  const std::int64_t cluster = state.clusterSize;
+  const std::uint32_t cluster = state.clusterSize;
   std::int64_t allocated = entry.size;
   // Without a cluster size (the drive query was ignored) the sizes are
   // taken as they are: the nearest figure the lister can give.
-  if (cluster > 0 && entry.size % cluster != 0) {
-    const std::int64_t clusters = entry.size / cluster + 1;
-    allocated = clusters > kMaxTotal / cluster ? kMaxTotal : clusters * cluster;
+  if (cluster > 0) {
+    // Clusters are a power of two in size as a rule: then no division.
+    const std::int64_t rest = (cluster & (cluster - 1)) == 0 ? entry.size & (cluster - 1) : entry.size % cluster;
+    // Up to the next whole cluster, unless that passes the largest total.
+    if (rest != 0)
+      allocated = entry.size - rest > kMaxTotal - cluster ? kMaxTotal : entry.size - rest + cluster;
   }
   state.allocatedBytes = AddCapped(state.allocatedBytes, allocated);
 }
