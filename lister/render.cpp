@@ -130,11 +130,16 @@ class ExtensionColours {
   static constexpr std::size_t kSlots = 128;  // over twice the table's 60 entries
   static constexpr int kNone = 1000;
 
-  // Length and letters in one number.
+  // Length (at most 3) and letters in one number.
   static std::uint32_t Key(const char* ext, std::size_t length) {
+    const auto letter = [ext](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(ext[i])}; };
     std::uint32_t key = static_cast<std::uint32_t>(length) << 24;
-    for (std::size_t i = 0; i < length; ++i)
-      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(ext[i])) << (8 * i);
+    switch (length) {
+      case 3: key |= letter(2) << 16; [[fallthrough]];
+      case 2: key |= letter(1) << 8; [[fallthrough]];
+      case 1: key |= letter(0); break;
+      default: break;
+    }
     return key;
   }
   static std::size_t Slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 25; }
