@@ -159,10 +159,14 @@ CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
   return CompiledPattern::Shortcut::None;
 }
 
-// The OR of kAnyBytes over the bytes of a name.
+// The OR of kAnyBytes over the bytes of a name, four at a time while
+// four are left.
 unsigned AnyBytesOf(std::string_view name) {
+  const auto any = [&name](std::size_t i) { return kAnyBytes[Byte(name[i])]; };
   unsigned seen = 0;
-  for (const char c : name) seen |= kAnyBytes[Byte(c)];
+  std::size_t i = 0;
+  for (; i + 4 <= name.size(); i += 4) seen |= any(i) | any(i + 1) | any(i + 2) | any(i + 3);
+  for (; i < name.size(); ++i) seen |= any(i);
   return seen;
 }
 
