@@ -297,16 +297,17 @@ std::size_t ThousandsTail(std::int64_t value, char* out) {
   std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   char* const end = out + kThousandsRoom;
   char* p = end;
-  int group = 0;
-  do {
-    if (group == 3) {
-      *--p = ',';
-      group = 0;
-    }
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++group;
-  } while (magnitude != 0);
+  // Groups of three digits with their comma, from the last, then the
+  // first group's one to three digits.
+  while (magnitude >= 1000) {
+    const auto group = static_cast<unsigned>(magnitude % 1000);
+    magnitude /= 1000;
+    p -= 4;
+    p[0] = ',';
+    p[1] = static_cast<char>('0' + group / 100);
+    std::memcpy(p + 2, &kDigitPairs[2 * (group % 100)], 2);
+  }
+  p = DigitsBefore(p, magnitude);
   if (negative) *--p = '-';
   return static_cast<std::size_t>(end - p);
 }
@@ -393,6 +394,35 @@ void AppendPrintable(LineText& out, std::string_view text) {
     const auto u = static_cast<unsigned char>(data[i]);
     if (u < 32 || u == 127) data[i] = '?';
   }
+}
+
+// The same for a short string: its whole fixed room copied at once and
+// looked at 8 bytes at a time, the bytes past its end left out.
+template <std::size_t N>
+void AppendPrintable(LineText& out, const ShortString<N>& text) {
+  constexpr std::size_t kWords = (N + 7) / 8;
+  char* const to = out.Room(8 * kWords);
+  if (to == nullptr) {
+    AppendPrintable(out, text.view());
+    return;
+  }
+  std::memcpy(to, text.data(), N);
+  const std::size_t n = text.size();
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, to + i, sizeof w);
+    const std::uint64_t del = w ^ (127 * kOnes);  // a byte of 127 as 0
+    std::uint64_t marks = (((w - 32 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh;
+    // Marks are exact up to the first byte they mark; the bytes are then
+    // looked at one by one, and only those in the string.
+    if (marks == 0) continue;
+    for (std::size_t k = i; k < n && k < i + 8; ++k) {
+      const auto u = static_cast<unsigned char>(to[k]);
+      if (u < 32 || u == 127) to[k] = '?';
+    }
+  }
+  out.Grow(n);
 }
 
 // Letters r, s, h, a for the read-only, system, hidden and archive bits.
@@ -872,11 +902,12 @@ void Renderer::MemberColumns(std::int32_t index) {
   const MemberInfo& m = static_cast<std::size_t>(index) < l_.members.records.size()
                             ? l_.members.records[static_cast<std::size_t>(index)]
                             : kNone;
-  LineText& s = out_;
-  s.clear();
+  // The columns go straight to the batch, in the colour they are shown in.
+  MakeTailVisible();
+  LineText& s = batch_.Text();
   if (s_.showAttributes) s += "  ";
   s += " ";
-  AppendPrintable(s, m.methodText.view());
+  AppendPrintable(s, m.methodText);
   if (m.packedSize < 0) {
     // Solid archives and compressed streams keep no packed size per member.
     AppendRight(s, "-", 10);
@@ -906,8 +937,6 @@ void Renderer::MemberColumns(std::int32_t index) {
       s.append(std::string_view(hex, 11));
     }
   }
-  MakeTailVisible();
-  batch_.Add(s);
 }
 
 }  // namespace
