@@ -48,8 +48,9 @@ NameParts SplitName(const ShortString<12>& name) {
   } else {
     while (dot < full.size() && full[dot] != '.') ++dot;
   }
-  if (dot == 0 || dot >= full.size()) return {full.substr(0, 8), {}};
-  return {full.substr(0, std::min<std::size_t>(dot, 8)), full.substr(dot + 1, 3)};
+  const char* const data = full.data();
+  if (dot == 0 || dot >= full.size()) return {{data, std::min<std::size_t>(full.size(), 8)}, {}};
+  return {{data, std::min<std::size_t>(dot, 8)}, {data + dot + 1, std::min<std::size_t>(full.size() - dot - 1, 3)}};
 }
 
 // What every byte of a name shows as in a listing: a control character as
