@@ -790,7 +790,10 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const bool lower = s_.lowerCase && (!IsDirectory(e) || members);
 
   con_.SetAttribute(colour);
-  AppendNameField(batch_.Text(), s_, parts, shown_.Table(lower));
+  // The cell goes straight to the batch (its whole text is far less than
+  // a piece), in another attribute from the size field of a folder on.
+  LineText* text = &batch_.Text();
+  AppendNameField(*text, s_, parts, shown_.Table(lower));
 
   // Size, date and time, attributes: the fields after the size field keep
   // the attribute it leaves.
@@ -798,8 +801,11 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   // An entry seen by name only: its size shows as '?', its date blank.
   const bool unknown = !members && e.size == kUnknownSize;
   const bool hasSize = columns <= 4 || columns == 7;
-  if (hasSize && dirCell) con_.SetAttribute(l_.colors->dirs);
-  LineText& out = batch_.Text();  // the fields go straight to the batch
+  if (hasSize && dirCell) {
+    con_.SetAttribute(l_.colors->dirs);
+    text = &batch_.Text();
+  }
+  LineText& out = *text;
   if (hasSize) {
     if (columns == 4) {
       if (dirCell)
