@@ -529,12 +529,25 @@ constexpr std::array<HalfDayHour, 32> kHalfDayHours = [] {
   return hours;
 }();
 
-// Date, time and day half of the 1- and 2-column layouts, written
-// straight into the text: a field at a time from the tables above.
+// Date, time and day half of the 1- and 2-column layouts, a field at a
+// time from the tables above, written straight into the text when it has
+// room (as a rule: a cell is far shorter than a line).
+void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed);
+
+// The same made apart and cut where the line's room ends.
+void AppendDateTimeCut(LineText& out, DateForm form, std::uint32_t packed) {
+  LineText apart;
+  AppendDateTime(apart, form, packed);
+  out.append(apart.view());
+}
+
 void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed) {
   constexpr std::size_t kWidest = 19;
   char* const to = out.Room(kWidest);
-  if (to == nullptr) return;  // never: a cell is far shorter than a line's room
+  if (to == nullptr) {
+    AppendDateTimeCut(out, form, packed);
+    return;
+  }
   const unsigned date = packed >> 16;
   const unsigned time = packed & 0xFFFF;
   const unsigned day = date & 0x1F;
