@@ -587,6 +587,22 @@ TEST(RenderMembers, OneColumnArchiveColumns) {
     EXPECT_EQ(b.Text(), head + c.tail);
     EXPECT_EQ(b.AttrOf("*Deflated"), 3);
   }
+  // A method text read from an archive shows its control characters as
+  // '?', in either of its words, and nothing from past its end.
+  for (const std::string& method : {std::string("De\x1B\a"), std::string("Shrunk\x7F\rX", 9), std::string("\x01")}) {
+    ListerBench b(80, 25);
+    b.lister.settings.columns = 1;
+    b.lister.state.archiveMode = true;
+    MemberInfo& m = b.AddMember("DOC.TXT", 10000, attr::Archive, PackDosTime(2020, 6, 7, 8, 9, 0));
+    m.methodText = "ZZZZZZZZZ";
+    m.methodText = method;
+    m.packedSize = 2048;
+    RenderListing(b.Laid());
+    std::string shown = method;
+    for (char& ch : shown)
+      if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+    EXPECT_NE(b.Text().find("8:09a " + shown + "     2,048"), std::string::npos) << b.Text();
+  }
 }
 
 TEST(RenderMembers, NoDirectoryTreatmentAndLowerCaseForAll) {
