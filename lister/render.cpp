@@ -332,10 +332,11 @@ constexpr std::array<char, 512> kHexPairs = [] {
 }();
 
 void PutHex(char* to, std::uint32_t value) {
-  for (int i = 3; i >= 0; --i) {
-    std::memcpy(to + 2 * i, &kHexPairs[2 * (value & 0xFF)], 2);
-    value >>= 8;
-  }
+  const auto pair = [value](int byte) { return &kHexPairs[2 * ((value >> (8 * byte)) & 0xFF)]; };
+  std::memcpy(to, pair(3), 2);
+  std::memcpy(to + 2, pair(2), 2);
+  std::memcpy(to + 4, pair(1), 2);
+  std::memcpy(to + 6, pair(0), 2);
 }
 
 void AppendBlanks(LineText& out, std::size_t n) { out.append(n, ' '); }
