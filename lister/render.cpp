@@ -935,18 +935,23 @@ void Renderer::MemberColumns(std::int32_t index) {
     AppendRight(s, "-", 7);
     s += ' ';
   } else {
-    // Each figure right-aligned by taking the blanks in front of it in
-    // its buffer along.
+    // Each figure right-aligned in its field by taking the blanks in front
+    // of it in its buffer along: as a rule a copy of the field's fixed
+    // width, a wider figure whole.
     char text[kThousandsRoom];
     std::memset(text, ' ', sizeof text);
     const std::size_t n = ThousandsTail(m.packedSize, text);
-    const std::size_t field = n < 10 ? 10 : n;
-    s.append(std::string_view(text + kThousandsRoom - field, field));
+    if (n <= 10)
+      s.AppendFixed<10>(text + kThousandsRoom - 10, 10);
+    else
+      s.append(std::string_view(text + kThousandsRoom - n, n));
     char fixed[7 + kFixedRoom];
     std::memset(fixed, ' ', 7);
     const std::size_t digits = FixedChars(m.ratio, 1, fixed + 7);
-    const std::size_t ratioField = digits < 7 ? 7 : digits;
-    s.append(std::string_view(fixed + 7 + digits - ratioField, ratioField));
+    if (digits <= 7)
+      s.AppendFixed<7>(fixed + digits, 7);
+    else
+      s.append(std::string_view(fixed + 7, digits));
     s += '%';
   }
   if (!(s_.showAttributes && con_.Columns() <= 80)) {
