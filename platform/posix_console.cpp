@@ -25,6 +25,10 @@
 namespace {
 
 constexpr std::size_t kOutputChunk = 64 * 1024;
+// What an output buffer holds at most as a rule: a chunk, and the write that
+// made it full (a write's plain text is rarely longer than a few lines).
+// Reserved once, the buffer is never copied to a larger one as it fills.
+constexpr std::size_t kOutputRoom = kOutputChunk + 4 * 1024;
 
 // What a signal handler needs to give the terminal back. There is one
 // terminal per process, so this record is process-wide; the console that
@@ -287,7 +291,7 @@ PosixConsole::PosixConsole(PosixConsoleSetup setup)
   termX_ = 1;
   termY_ = Rows();
   shown_.assign(static_cast<std::size_t>(Columns()) * static_cast<std::size_t>(Rows()), -1);
-  screenOut_.reserve(kOutputChunk);
+  screenOut_.reserve(kOutputRoom);
   plain_.DecideAsciiOnly([this] { return AsciiOnly(); });
   plainError_.DecideAsciiOnly([this] { return AsciiOnly(); });
   SetRedirection(setup_.outputRedirected, setup_.terminal);
@@ -427,6 +431,7 @@ void PosixConsole::UseStandardOutput() {
     }
   }
   FlushScreenBuffer();  // what the screen got so far comes first
+  stdoutOut_.reserve(kOutputRoom);
   ScreenConsole::UseStandardOutput();
 }
 
