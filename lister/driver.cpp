@@ -374,6 +374,8 @@ int RunLister(Lister& lister) {
   s.videoMode = con.VideoMode();
   state.entryCounter = 0;
   ParseOptions(lister);
+  // The rows that text took on the screen count only for the page stops.
+  if (!s.pageStops) con.StopCountingWrappedRows();
 
   // Only /V changes the mode; it is not set back at exit.
   if (con.VideoMode() != s.videoMode) con.SetVideoMode(static_cast<std::uint8_t>(s.videoMode));

@@ -91,6 +91,10 @@ class Console {
   /// a line of more characters than the screen is wide takes more than one
   /// row. Counted for output text alone, wherever it goes.
   virtual std::uint64_t WrappedRows() const = 0;
+  /// From now on WrappedRows stays where it is: for a run that will not ask
+  /// again (a listing without page stops), which then does not pay for the
+  /// count on every text it writes.
+  virtual void StopCountingWrappedRows() = 0;
 
   // --- Screen cells (the full-screen tools' screen memory).
   /// Enters full-screen use: the terminal shows the virtual screen on its

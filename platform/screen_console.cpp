@@ -26,11 +26,11 @@ void ScreenConsole::Write(std::string_view text) {
   Written(text, attribute_);
   switch (RouteNow()) {
     case Route::Screen:
-      if (stream_ == Stream::Output) CountWraps(text);
+      if (stream_ == Stream::Output && countingRows_) CountWraps(text);
       for (char c : text) Put(static_cast<std::uint8_t>(c));
       return;
     case Route::StandardOutput:
-      if (stream_ == Stream::Output) CountWraps(text);
+      if (stream_ == Stream::Output && countingRows_) CountWraps(text);
       ShowStandardOutput(text);
       return;
     case Route::StandardError:
@@ -158,7 +158,7 @@ void ScreenConsole::WriteHostText(std::string_view text) {
   }
   Written(cells, attribute_);
   const Route route = RouteNow();
-  if (stream_ == Stream::Output && route != Route::StandardError) CountWraps(cells);
+  if (stream_ == Stream::Output && countingRows_ && route != Route::StandardError) CountWraps(cells);
   switch (route) {
     case Route::StandardOutput:
       ShowHostStandardOutput(shown, cells);

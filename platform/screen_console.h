@@ -47,6 +47,7 @@ class ScreenConsole : public Console {
   void Direct(Stream stream) override { stream_ = stream; }
   Stream Directed() const override { return stream_; }
   std::uint64_t WrappedRows() const override { return wrappedRows_; }
+  void StopCountingWrappedRows() override { countingRows_ = false; }
   void BeginFullScreen() override;
   void EndFullScreen() override;
   void PutCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) override;
@@ -154,6 +155,7 @@ class ScreenConsole : public Console {
   Stream stream_ = Stream::Output;
   int textColumn_ = 0;  // characters of output since its last line start
   std::uint64_t wrappedRows_ = 0;
+  bool countingRows_ = true;  // off: output text is not looked at for wrapped rows
   int pendingScan_ = -1;  // second byte of an extended key not yet read
 
   // The screen from before full-screen use, given back when it ends.

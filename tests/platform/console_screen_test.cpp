@@ -318,6 +318,27 @@ TEST(ConsoleScreen, WrappedRowsAgreeWithACharacterWalk) {
   }
 }
 
+// A run that will not ask again stops the count; the text itself goes on
+// to the screen or standard output as before.
+TEST(ConsoleScreen, WrappedRowsStayOnceCountingStops) {
+  for (const bool toStdout : {false, true}) {
+    MemoryConsole stopped(4, 5), counting(4, 5);
+    for (MemoryConsole* con : {&stopped, &counting}) {
+      if (toStdout) con->UseStandardOutput();
+      con->Write("abcdefghi");
+      ASSERT_EQ(con->WrappedRows(), 2u);
+      if (con == &stopped) con->StopCountingWrappedRows();
+      con->Write("\r\nabcdefghi");
+      con->WriteHostText("\xC3\xA9t\xC3\xA9 long name");
+    }
+    EXPECT_EQ(stopped.WrappedRows(), 2u);
+    EXPECT_EQ(counting.WrappedRows(), 7u);
+    EXPECT_EQ(stopped.StandardOutput(), counting.StandardOutput());
+    EXPECT_EQ(stopped.Transcript(), counting.Transcript());
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(stopped.RowText(row), counting.RowText(row)) << row;
+  }
+}
+
 TEST(ConsoleKeys, ExtendedKeysGiveZeroThenTheScanCode) {
   MemoryConsole con;
   con.QueueKeys(std::string("a\0H", 3));
