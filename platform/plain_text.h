@@ -4,6 +4,7 @@
 // a line.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,23 @@ class PlainText {
   /// The same, decided by `asciiOnly` when the first glyph outside ASCII is
   /// written (it is called at most once, and not at all for ASCII text).
   void DecideAsciiOnly(std::function<bool()> asciiOnly) { decideAsciiOnly_ = std::move(asciiOnly); }
+  /// The most bytes Append writes for `n` bytes: 3 for a glyph, one for a
+  /// 13 held back from before, and 8 for a group of bytes stored whole
+  /// (only the bytes that belong to the text count).
+  static constexpr std::size_t RoomFor(std::size_t n) { return 3 * n + 1 + 8; }
+
   /// Appends the plain form of `bytes` to `out`.
   void Append(std::string_view bytes, std::string& out);
+  /// Writes the plain form of `bytes` from `to`, which has room for
+  /// RoomFor(bytes.size()) bytes; returns the end of what was written.
+  char* Append(std::string_view bytes, char* to);
   /// Appends host text (UTF-8, its controls already made '?') as it stands,
   /// after a 13 still held back.
   void AppendHost(std::string_view text, std::string& out);
   /// At the end of the text: appends a 13 still held back.
   void Finish(std::string& out);
+  /// The same at `to`, which has room for a byte; returns the end.
+  char* Finish(char* to);
 
  private:
   bool AsciiOnly();

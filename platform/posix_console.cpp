@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <locale.h>
@@ -25,9 +26,10 @@
 namespace {
 
 constexpr std::size_t kOutputChunk = 64 * 1024;
-// What an output buffer holds at most as a rule: a chunk, and the write that
-// made it full (a write's plain text is rarely longer than a few lines).
-// Reserved once, the buffer is never copied to a larger one as it fills.
+// The room of an output buffer: a chunk, and the write that makes it full
+// (a write is rarely longer than a few lines; standard output takes a
+// longer one in pieces). Made once at this size, a buffer is not copied to
+// a larger one as it fills.
 constexpr std::size_t kOutputRoom = kOutputChunk + 4 * 1024;
 
 // What a signal handler needs to give the terminal back. There is one
@@ -343,7 +345,7 @@ void PosixConsole::Restore() {
     if (shapeSent_) Emit(setup_.cursorStyleReset);
     if (cursorHidden_) Emit(setup_.showCursor);
   }
-  plain_.Finish(stdoutOut_);
+  StdoutFilledTo(plain_.Finish(StdoutRoom(1)));
   FlushScreenBuffer();
   FlushStdoutBuffer();
   std::string errorTail;
@@ -391,14 +393,27 @@ void PosixConsole::FlushScreenBuffer() {
 }
 
 void PosixConsole::FlushStdoutBuffer() {
-  Send(setup_.stdoutFd, stdoutOut_);
-  stdoutOut_.clear();
+  Send(setup_.stdoutFd, std::string_view(stdoutOut_.get(), stdoutSize_));
+  stdoutSize_ = 0;
 }
+
+// Room for `n` bytes (at most kOutputRoom) at the end of what standard
+// output's buffer holds, after writing that out when they would not fit.
+char* PosixConsole::StdoutRoom(std::size_t n) {
+  if (!stdoutOut_)
+    stdoutOut_ = std::make_unique_for_overwrite<char[]>(kOutputRoom);
+  else if (kOutputRoom - stdoutSize_ < n)
+    FlushStdoutBuffer();
+  return stdoutOut_.get() + stdoutSize_;
+}
+
+// The buffer holds what was written into its room up to `end`.
+void PosixConsole::StdoutFilledTo(const char* end) { stdoutSize_ = static_cast<std::size_t>(end - stdoutOut_.get()); }
 
 // After a write to an output failed nothing more goes to it; the program
 // ends at its next write, key read or flush (see CheckBreak and Flush). The
 // other output still gets what gives the terminal back.
-void PosixConsole::Send(int fd, const std::string& bytes) {
+void PosixConsole::Send(int fd, std::string_view bytes) {
   if (bytes.empty() || (fd == setup_.screenFd && screenFailed_) || (fd == setup_.stdoutFd && stdoutFailed_))
     return;
   const int error = WriteAll(fd, bytes.data(), bytes.size());
@@ -408,17 +423,29 @@ void PosixConsole::Send(int fd, const std::string& bytes) {
   if (writeError_ == 0) writeError_ = WriteErrorCode(error);
 }
 
-// Plain text to standard output (plain_text.h).
+// Plain text to standard output (plain_text.h), written straight into the
+// buffer; a long text goes in pieces whose plain text surely fits it.
 void PosixConsole::PlainToStdout(std::string_view bytes) {
-  plain_.Append(bytes, stdoutOut_);
-  if (stdoutOut_.size() >= kOutputChunk) FlushStdoutBuffer();
+  constexpr std::size_t kPiece = (kOutputRoom - PlainText::RoomFor(0)) / 3;
+  do {
+    const std::string_view piece = bytes.substr(0, kPiece);
+    bytes.remove_prefix(piece.size());
+    StdoutFilledTo(plain_.Append(piece, StdoutRoom(PlainText::RoomFor(piece.size()))));
+  } while (!bytes.empty());
+  if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
 }
 
 // Host text in plain output: its UTF-8 as it stands (the console already
 // made its controls '?'), after a 13 held back.
-void PosixConsole::PlainHost(std::string_view text, std::string& out) {
-  plain_.AppendHost(text, out);
-  if (out.size() >= kOutputChunk) FlushStdoutBuffer();
+void PosixConsole::PlainHost(std::string_view text) {
+  StdoutFilledTo(plain_.Finish(StdoutRoom(1)));
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), kOutputRoom);
+    std::memcpy(StdoutRoom(n), text.data(), n);
+    stdoutSize_ += n;
+    text.remove_prefix(n);
+  }
+  if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
 }
 
 void PosixConsole::UseStandardOutput() {
@@ -431,7 +458,6 @@ void PosixConsole::UseStandardOutput() {
     }
   }
   FlushScreenBuffer();  // what the screen got so far comes first
-  stdoutOut_.reserve(kOutputRoom);
   ScreenConsole::UseStandardOutput();
 }
 
@@ -448,7 +474,7 @@ void PosixConsole::ShowStandardError(std::string_view bytes) {
 }
 
 void PosixConsole::ShowHostStandardOutput(std::string_view text, std::string_view /*cells*/) {
-  PlainHost(text, stdoutOut_);
+  PlainHost(text);
 }
 
 // --- The terminal's cursor and rendition.
@@ -499,7 +525,7 @@ void PosixConsole::ShowChar(int column, int row, std::uint8_t ch, std::uint8_t a
 
 void PosixConsole::ShowGlyph(int column, int row, std::string_view glyph, int width, std::uint8_t attr) {
   if (!setup_.terminal) {
-    PlainHost(glyph, stdoutOut_);
+    PlainHost(glyph);
     return;
   }
   if (InFullScreen()) return;

@@ -28,6 +28,7 @@
 // terminating signals, a crash.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,20 +129,27 @@ class PosixConsole : public ScreenConsole {
   void EmitNumber(const char* prefix, int n, char suffix);
   void MoveTo(int column, int row);
   void UseAttribute(std::uint8_t attr);
-  void PlainHost(std::string_view text, std::string& out);
+  void PlainHost(std::string_view text);
   bool AsciiOnly();
   std::string_view Glyph(std::uint8_t ch);
   void PlainToStdout(std::string_view bytes);
+  char* StdoutRoom(std::size_t n);
+  void StdoutFilledTo(const char* end);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();
-  void Send(int fd, const std::string& bytes);
+  void Send(int fd, std::string_view bytes);
   void DrawFullScreen();
   void ShowCursorAt();
   bool FillKeys(bool wait);
   void KeyMode(bool on);
 
   PosixConsoleSetup setup_;
-  std::string screenOut_, stdoutOut_;
+  std::string screenOut_;
+  // Standard output's bytes on their way out, written into in place (the
+  // plain text goes there without a copy in between) and sent a chunk at a
+  // time; made on the first write to it.
+  std::unique_ptr<char[]> stdoutOut_;
+  std::size_t stdoutSize_ = 0;
   PlainText plain_, plainError_;  // standard output's and standard error's plain text
   // Where the terminal's cursor stands, in screen positions; termX_ past
   // the last column while the terminal holds a deferred wrap.

@@ -193,6 +193,25 @@ TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
   EXPECT_EQ(out.Text(), "one\ntwo\r");
 }
 
+// Host text and plain text far longer than the output's buffer, between
+// held returns: all of it, in order.
+TEST(PosixConsolePlain, TextLongerThanTheBufferGoesOutWhole) {
+  std::string host;
+  for (int i = 0; i < 40000; ++i) host += i % 7 == 0 ? "\xC3\xA9" : "h";
+  const std::string glyphs(100000, '\xB3');
+  Capture out;
+  {
+    PosixConsole con(Plain(out));
+    con.UseStandardOutput();
+    con.Write("one\r");
+    con.WriteHostText(host);
+    con.Write("\r");
+    con.Write(glyphs);
+    con.Write("\r\ntwo");
+  }
+  EXPECT_EQ(out.Text(), "one\r" + host + "\r" + Cp437ToUtf8(glyphs) + "\ntwo");
+}
+
 // /dev/full takes nothing: every write fails as on a full disk.
 TEST(PosixConsoleWriteFailure, EndsTheProgramWithTheDosCodeOfTheFailure) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
