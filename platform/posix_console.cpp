@@ -400,11 +400,15 @@ void PosixConsole::FlushStdoutBuffer() {
 // Room for `n` bytes (at most kOutputRoom) at the end of what standard
 // output's buffer holds, after writing that out when they would not fit.
 char* PosixConsole::StdoutRoom(std::size_t n) {
-  if (!stdoutOut_)
-    stdoutOut_ = std::make_unique_for_overwrite<char[]>(kOutputRoom);
-  else if (kOutputRoom - stdoutSize_ < n)
-    FlushStdoutBuffer();
+  if (kOutputRoom - stdoutSize_ < n || !stdoutOut_) MakeStdoutRoom();
   return stdoutOut_.get() + stdoutSize_;
+}
+
+void PosixConsole::MakeStdoutRoom() {
+  if (stdoutOut_)
+    FlushStdoutBuffer();
+  else
+    stdoutOut_ = std::make_unique_for_overwrite<char[]>(kOutputRoom);
 }
 
 // The buffer holds what was written into its room up to `end`.
@@ -427,11 +431,9 @@ void PosixConsole::Send(int fd, std::string_view bytes) {
 // buffer; a long text goes in pieces whose plain text surely fits it.
 void PosixConsole::PlainToStdout(std::string_view bytes) {
   constexpr std::size_t kPiece = (kOutputRoom - PlainText::RoomFor(0)) / 3;
-  do {
-    const std::string_view piece = bytes.substr(0, kPiece);
-    bytes.remove_prefix(piece.size());
-    StdoutFilledTo(plain_.Append(piece, StdoutRoom(PlainText::RoomFor(piece.size()))));
-  } while (!bytes.empty());
+  for (; bytes.size() > kPiece; bytes.remove_prefix(kPiece)) PlainToStdout(bytes.substr(0, kPiece));
+  if (kOutputRoom - stdoutSize_ < PlainText::RoomFor(bytes.size()) || !stdoutOut_) MakeStdoutRoom();
+  StdoutFilledTo(plain_.Append(bytes, stdoutOut_.get() + stdoutSize_));
   if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
 }
 

@@ -134,6 +134,7 @@ class PosixConsole : public ScreenConsole {
   std::string_view Glyph(std::uint8_t ch);
   void PlainToStdout(std::string_view bytes);
   char* StdoutRoom(std::size_t n);
+  void MakeStdoutRoom();
   void StdoutFilledTo(const char* end);
   void FlushScreenBuffer();
   void FlushStdoutBuffer();

@@ -39,14 +39,6 @@ void ScreenConsole::Write(std::string_view text) {
   }
 }
 
-// The full-screen tools draw on the screen whatever else happens. With
-// standard output redirected, questions and errors stay out of it.
-ScreenConsole::Route ScreenConsole::RouteNow() const {
-  if (fullScreen_) return Route::Screen;
-  if (redirected_ && stream_ != Stream::Output)
-    return stream_ == Stream::Question && questionsOnScreen_ ? Route::Screen : Route::StandardError;
-  return stdout_ ? Route::StandardOutput : Route::Screen;
-}
 
 namespace {
 

@@ -137,7 +137,14 @@ class ScreenConsole : public Console {
            static_cast<std::size_t>(column - 1);
   }
   enum class Route : std::uint8_t { Screen, StandardOutput, StandardError };
-  Route RouteNow() const;
+  // The full-screen tools draw on the screen whatever else happens. With
+  // standard output redirected, questions and errors stay out of it.
+  Route RouteNow() const {
+    if (fullScreen_) return Route::Screen;
+    if (redirected_ && stream_ != Stream::Output)
+      return stream_ == Stream::Question && questionsOnScreen_ ? Route::Screen : Route::StandardError;
+    return stdout_ ? Route::StandardOutput : Route::Screen;
+  }
   void CountWraps(std::string_view text);
   void Put(std::uint8_t ch);
   void PutGlyph(std::string_view glyph, std::uint8_t cell, int width);
