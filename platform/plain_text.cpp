@@ -6,6 +6,10 @@
 
 #include "platform/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The high bit of every one of the 8 bytes of `w` that is not printable
@@ -19,11 +23,46 @@ constexpr std::uint64_t OtherByteMarks(std::uint64_t w) {
 constexpr bool Printable(std::uint8_t b) { return b >= 32 && b < 127; }
 
 // Copies the printable ASCII at `p` (up to `end`) to `to` and moves both on
-// past it, to the first byte of another kind or the end. The bytes go 8 at
-// a time: a group is stored whole, and the output moves on by the
+// past it, to the first byte of another kind or the end. The bytes go 16
+// or 8 at a time: a group is stored whole, and the output moves on by the
 // printable bytes at its start (the first mark in memory order is the
 // lowest on a little-endian machine); the last bytes go one by one.
 void CopyPrintable(const char*& p, const char* end, char*& to) {
+#if defined(__SSE2__)
+  // Taken as signed, a printable byte is above 31 (which leaves out 128 to
+  // 255) and not 127.
+  const __m128i space = _mm_set1_epi8(31), del = _mm_set1_epi8(127);
+  // Copies the 16 bytes at `from` to `at`; the bit of each that is not
+  // printable.
+  const auto copy16 = [&](const char* from, char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, space));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & 0xFFFFu;
+  };
+  const char* const start = p;
+  while (end - p >= 16) {
+    if (const unsigned others = copy16(p, to); others != 0) {
+      const auto n = static_cast<std::size_t>(std::countr_zero(others));
+      p += n;
+      to += n;
+      return;
+    }
+    p += 16;
+    to += 16;
+  }
+  if (p != end && end - start >= 16) {
+    // The last 16 bytes, overlapping printable ones of this run that were
+    // copied as they are: stored again, their bits clear.
+    const char* const from = end - 16;
+    const auto back = static_cast<std::size_t>(p - from);
+    const unsigned others = copy16(from, to - back);
+    const auto n = others != 0 ? static_cast<std::size_t>(std::countr_zero(others)) : 16u;
+    to += n - back;
+    p = from + n;
+    return;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       std::uint64_t w;

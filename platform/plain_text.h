@@ -22,9 +22,9 @@ class PlainText {
   /// written (it is called at most once, and not at all for ASCII text).
   void DecideAsciiOnly(std::function<bool()> asciiOnly) { decideAsciiOnly_ = std::move(asciiOnly); }
   /// The most bytes Append writes for `n` bytes: 3 for a glyph, one for a
-  /// 13 held back from before, and 8 for a group of bytes stored whole
+  /// 13 held back from before, and 16 for a group of bytes stored whole
   /// (only the bytes that belong to the text count).
-  static constexpr std::size_t RoomFor(std::size_t n) { return 3 * n + 1 + 8; }
+  static constexpr std::size_t RoomFor(std::size_t n) { return 3 * n + 1 + 16; }
 
   /// Appends the plain form of `bytes` to `out`.
   void Append(std::string_view bytes, std::string& out);

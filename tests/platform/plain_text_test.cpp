@@ -54,26 +54,36 @@ TEST(PlainText, AFixedChoiceNeedsNoAnswer) {
 
 // Printable ASCII is copied in groups of bytes: a byte of another kind
 // must be caught wherever it stands in a group, also in the last bytes
-// and in an overlap with the group before.
+// and in an overlap with the group before, and a line end earlier in the
+// text (which shortens what follows) must not be copied again.
 TEST(PlainText, EveryOtherByteIsFoundWhereverItStands) {
   const std::string filler = "~ a~Z 0}";  // the printable bytes next to the borders, and others
   for (const int value : {0x01, 0x1F, 0x7F, 0x80, 0xB3, 0xFF}) {
     const auto odd = static_cast<std::uint8_t>(value);
     const std::string_view glyph = Cp437Glyph(odd);
     const std::string shown = glyph.size() == 1 ? std::string(glyph) : std::string(Cp437Ascii(odd));
-    for (std::size_t length = 1; length <= 25; ++length) {
+    for (std::size_t length = 1; length <= 40; ++length) {
       for (std::size_t at = 0; at < length; ++at) {
-        std::string text, expected;
-        for (std::size_t i = 0; i < length; ++i) {
-          const char c = i == at ? static_cast<char>(odd) : filler[i % filler.size()];
-          text += c;
-          expected += i == at ? shown : std::string(1, c);
+        // A line end at every place up to the odd byte, then none.
+        for (std::size_t k = 0; k <= at + 1; ++k) {
+          const std::size_t lineEnd = k <= at ? k : length;
+          std::string text, expected;
+          for (std::size_t i = 0; i < length; ++i) {
+            if (i == lineEnd) {
+              text += "\r\n";
+              expected += '\n';
+            }
+            const char c = i == at ? static_cast<char>(odd) : filler[i % filler.size()];
+            text += c;
+            expected += i == at ? shown : std::string(1, c);
+          }
+          PlainText plain;
+          plain.SetAsciiOnly(true);
+          std::string out;
+          plain.Append(text, out);
+          ASSERT_EQ(out, expected) << "byte " << value << " at " << at << " of " << length << ", line end at "
+                                   << lineEnd;
         }
-        PlainText plain;
-        plain.SetAsciiOnly(true);
-        std::string out;
-        plain.Append(text, out);
-        ASSERT_EQ(out, expected) << "byte " << value << " at " << at << " of " << length;
       }
     }
   }
