@@ -108,6 +108,11 @@ class Console {
   virtual std::uint8_t CellChar(int column, int row) const = 0;
   virtual std::uint8_t CellAttr(int column, int row) const = 0;
 
+  /// False while the attribute of text written now is seen nowhere (plain
+  /// text for a file or a pipe): a writer may then join texts of different
+  /// attributes into one write.
+  virtual bool AttributesShown() const { return true; }
+
   /// Makes everything written so far visible.
   virtual void Flush() = 0;
 

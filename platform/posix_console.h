@@ -88,6 +88,9 @@ class PosixConsole : public ScreenConsole {
   void Restore();
 
   bool OnTerminal() const override { return setup_.terminal; }
+  /// Standard output and standard error get plain text: attributes show
+  /// only on the screen.
+  bool AttributesShown() const override { return WritingToScreen(); }
 
   /// The DOS error code of the first write to the screen or standard output
   /// that failed; 0 while none did. From then on nothing more is written,

@@ -128,6 +128,10 @@ class ScreenConsole : public Console {
     questionsOnScreen_ = questionsOnScreen;
   }
 
+  /// True when text written now goes to the screen's cells (not to
+  /// standard output or standard error).
+  bool WritingToScreen() const { return RouteNow() == Route::Screen; }
+
   std::uint8_t CharAt(int column, int row) const { return chars_[Index(column, row)]; }
   std::uint8_t AttrAt(int column, int row) const { return attrs_[Index(column, row)]; }
 

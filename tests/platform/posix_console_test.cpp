@@ -436,6 +436,30 @@ TEST(PosixConsoleTerminal, StandardOutputTakesPlainTextAndTheScreenGetsNoMore) {
   EXPECT_EQ(s.find(SgrFor(0x1C, ColourDepth::Sixteen)), std::string::npos);
 }
 
+// A writer joins texts of different attributes only where none is seen:
+// what goes to standard output or standard error as plain text.
+TEST(PosixConsoleTerminal, AttributesShowWhereTextReachesTheScreen) {
+  Capture screen, out;
+  PosixConsoleSetup setup = Terminal(screen, out);
+  setup.outputRedirected = true;
+  PosixConsole con(std::move(setup));
+  EXPECT_TRUE(con.AttributesShown());
+  con.UseStandardOutput();
+  EXPECT_FALSE(con.AttributesShown());
+  {
+    StreamScope question(con, Stream::Question);  // asked on the terminal
+    EXPECT_TRUE(con.AttributesShown());
+  }
+  {
+    StreamScope error(con, Stream::Error);  // standard error
+    EXPECT_FALSE(con.AttributesShown());
+  }
+  con.BeginFullScreen();
+  EXPECT_TRUE(con.AttributesShown());
+  con.EndFullScreen();
+  EXPECT_FALSE(con.AttributesShown());
+}
+
 TEST(PosixConsoleTerminal, FullScreenDrawsChangedCellsOnTheAlternateScreen) {
   Capture screen, out;
   PosixConsoleSetup setup = Terminal(screen, out);
