@@ -249,11 +249,11 @@ class LineText {
 // from a write per piece, for a fraction of the calls.
 class Batch {
  public:
-  explicit Batch(Console& con) : con_(con) {}
+  explicit Batch(Console& con) : con_(con), joinAttributes_(!con.AttributesShown()) {}
 
   void Add(std::string_view text) {
     const std::uint8_t attr = con_.CurrentAttribute();
-    if (!text_.empty() && (attr != attr_ || text_.size() + text.size() > LineText::kRoom)) Flush();
+    if (!text_.empty() && ((attr != attr_ && !joinAttributes_) || text_.size() + text.size() > LineText::kRoom)) Flush();
     if (text.size() > LineText::kRoom) {
       con_.Write(text);
       return;
@@ -268,7 +268,7 @@ class Batch {
   static constexpr std::size_t kPiece = 256;
   LineText& Text() {
     const std::uint8_t attr = con_.CurrentAttribute();
-    if (!text_.empty() && (attr != attr_ || LineText::kRoom - text_.size() < kPiece)) Flush();
+    if (!text_.empty() && ((attr != attr_ && !joinAttributes_) || LineText::kRoom - text_.size() < kPiece)) Flush();
     attr_ = attr;
     return text_;
   }
@@ -286,6 +286,7 @@ class Batch {
 
  private:
   Console& con_;
+  bool joinAttributes_;  // the console shows no attributes: texts of any join
   LineText text_;
   std::uint8_t attr_ = 0;
 };
