@@ -1,0 +1,172 @@
+#!/bin/sh
+# Makes cmake/pelm.order, the order in which the linker lays out pelm's
+# functions: those a run executes packed together at the start of the code,
+# then everything else. The kernel maps an executable's pages in by blocks
+# around each fault, so code that runs scattered over the whole text costs
+# resident memory and page faults for the many pages around it that never
+# run; packed, the code of a run fills a few blocks.
+#
+#   bench/symbol-order.sh [pelm] [listing folder] [archive folder]
+#
+# pelm defaults to the release build (build/default/lister/pelm); the
+# folders to the ones bench/listing.sh (KEEP=1) and bench/archives.sh make.
+# The profile is taken from the runs the benchmarks time (a one-column and
+# a grid listing of the large folder, the archive pass), a listing of an
+# empty folder and the help text. Needs valgrind, gdb and python3.
+#
+# Rebuild pelm after running it. A stale order does no harm beyond lost
+# packing: names it lists that no longer exist are passed over by the
+# linker, and functions missing from it are laid out after the listed ones.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+pelm=$(realpath "${1:-$root/build/default/lister/pelm}")
+listing=${2:-$(ls -d /tmp/pelm-bench.?????? 2>/dev/null | head -n 1)}
+archives=${3:-/tmp/pelmora-bench-archives/zips}
+out=$root/cmake/pelm.order
+
+for tool in valgrind gdb python3 nm; do
+  command -v "$tool" > /dev/null || { echo "symbol-order.sh: $tool is needed" >&2; exit 1; }
+done
+[ -x "$pelm" ] || { echo "symbol-order.sh: no lister at $pelm" >&2; exit 1; }
+for d in "$listing" "$archives"; do
+  [ -d "$d" ] || { echo "symbol-order.sh: no folder '$d' (see bench/README.md)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelm-order.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/empty"
+unset PELM COLUMNS LINES 2>/dev/null || true
+nm --defined-only -S "$pelm" > "$work/symbols"
+
+# Two profiles of each run. callgrind gives every function that ran, with
+# its instructions, but on valgrind's processor, which has fewer features
+# than the real one: the C library's start-up then takes other paths and
+# picks other variants of its string routines. So the run is made natively
+# too, under gdb with a one-time breakpoint on the entry of every function,
+# which gives the functions the real processor runs in the order they first
+# run.
+cat > "$work/hits.py" << 'GDB'
+import gdb, os
+exe = os.environ["ORDER_EXE"]
+entries = {}
+with open(os.environ["ORDER_SYMBOLS"]) as f:
+    for line in f:
+        p = line.split()
+        if len(p) == 4 and p[2] in "tTwW" and int(p[1], 16) > 0:
+            entries.setdefault(int(p[0], 16), p[3])
+gdb.execute("set pagination off")
+gdb.execute("set breakpoint always-inserted on")
+gdb.execute("starti " + os.environ["ORDER_ARGS"] + " > /dev/null 2> /dev/null")
+base = None
+for line in gdb.execute("info proc mappings", to_string=True).splitlines():
+    p = line.split()
+    if len(p) >= 5 and p[-1] == exe and int(p[3], 16) == 0:
+        base = int(p[0], 16)
+        break
+for a in entries:
+    gdb.Breakpoint("*%#x" % (base + a), internal=True, temporary=True)
+order = []
+while True:
+    try:
+        gdb.execute("continue", to_string=True)
+        pc = int(gdb.parse_and_eval("$pc")) - base
+    except gdb.error:
+        break  # the program has ended
+    if pc in entries:
+        order.append(entries[pc])
+with open(os.environ["ORDER_OUT"], "w") as f:
+    f.write("".join(name + "\n" for name in order))
+GDB
+
+n=0
+profile() {
+  dir=$1
+  shift
+  n=$((n + 1))
+  (cd "$dir" && PELMORA_DRIVES="C=$dir" valgrind -q --tool=callgrind --demangle=no \
+    --compress-strings=no --compress-pos=no --dump-instr=no \
+    --callgrind-out-file="$work/run$n.cg" "$pelm" "$@" > /dev/null 2>&1) || true
+  # gdb hands the words to a shell: each is quoted.
+  args=""
+  for word in "$@"; do
+    args="$args '$word'"
+  done
+  (cd "$dir" && PELMORA_DRIVES="C=$dir" ORDER_EXE="$pelm" ORDER_SYMBOLS="$work/symbols" \
+    ORDER_ARGS="$args" ORDER_OUT="$work/run$n.hits" \
+    gdb -q -batch -nx -x "$work/hits.py" --args "$pelm" > /dev/null 2>&1) || true
+  if [ ! -s "$work/run$n.cg" ] || [ ! -s "$work/run$n.hits" ]; then
+    echo "symbol-order.sh: no profile of pelm $* in $dir" >&2
+    exit 1
+  fi
+}
+profile "$listing" /R /-P /1 /ON
+profile "$listing" /R /-P
+profile "$archives" /Z /R /-P /1 'C:\*.*'
+profile "$work/empty"
+profile "$work/empty" /?
+
+python3 - "$work" "$out" "$n" << 'PY'
+import re, sys
+
+work, out, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+# Instructions executed per function, summed over the runs. A function's own
+# cost lines follow its fn= line; the line after a calls= line is the cost
+# of the call, counted for the callee, not here.
+cost = {}
+for run in range(1, runs + 1):
+    fn, skip = None, False
+    with open("%s/run%d.cg" % (work, run), errors="replace") as f:
+        for line in f:
+            if line.startswith("fn="):
+                fn = re.sub(r"'\d+$", "", line[3:].strip())
+                cost.setdefault(fn, 0)
+            elif line.startswith("calls="):
+                skip = True
+            elif fn and line[:1].isdigit():
+                if skip:
+                    skip = False
+                    continue
+                parts = line.split()
+                if len(parts) >= 2:
+                    cost[fn] += int(parts[1])
+
+# Code symbols, and the names that share an address: a profile gives one
+# name per address, the linker wants the one its input section carries (a
+# routine the C library picks at start-up is profiled under its public name
+# but defined as the picker, <name>_ifunc).
+symbols = set()
+at = {}
+with open(work + "/symbols") as f:
+    for line in f:
+        parts = line.split()
+        if len(parts) == 4 and parts[2] in "tTwWiI":
+            symbols.add(parts[3])
+            at.setdefault(parts[0], []).append(parts[3])
+aliases = {name: names for names in at.values() for name in names}
+
+# The functions the real processor ran, in the order they first ran (run by
+# run), then those only valgrind's ran, most instructions first.
+ordered = []
+for run in range(1, runs + 1):
+    with open("%s/run%d.hits" % (work, run)) as f:
+        ordered += f.read().split()
+ordered += sorted((n for n in cost if n in symbols), key=lambda n: (-cost[n], n))
+
+# Last, the other variants of every string routine that ran, which another
+# processor picks instead.
+variant = "(?:sse2|ssse3|sse4_1|sse4_2|avx2|avx512|avx|evex512|evex)"
+family = re.compile(r"^(__\w+?)_" + variant + r"(?:_|$)")
+bases = {m.group(1) for m in map(family.match, ordered) if m}
+ordered += sorted(s for s in symbols if (m := family.match(s)) and m.group(1) in bases)
+
+seen = set()
+with open(out, "w") as f:
+    for name in ordered:
+        for s in [name] + sorted(aliases.get(name, [])):
+            if s in symbols and s not in seen:
+                seen.add(s)
+                f.write(s + "\n")
+print("%s: %d functions" % (out, len(seen)))
+PY
