@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes cmake/pelm.order, the order in which the linker lays out pelm's
-# functions: those a run executes packed together at the start of the code,
-# then everything else. The kernel maps an executable's pages in by blocks
+# functions and read-only data: what a run executes or reads packed
+# together at the start of the code and of the data, then everything else. The kernel maps an executable's pages in by blocks
 # around each fault, so code that runs scattered over the whole text costs
 # resident memory and page faults for the many pages around it that never
 # run; packed, the code of a run fills a few blocks.
@@ -12,7 +12,7 @@
 # folders to the ones bench/listing.sh (KEEP=1) and bench/archives.sh make.
 # The profile is taken from the runs the benchmarks time (a one-column and
 # a grid listing of the large folder, the archive pass), a listing of an
-# empty folder and the help text. Needs valgrind, gdb and python3.
+# empty folder and the help text. Needs valgrind, gdb and python3; takes a few minutes.
 #
 # Rebuild pelm after running it. A stale order does no harm beyond lost
 # packing: names it lists that no longer exist are passed over by the
@@ -79,6 +79,38 @@ with open(os.environ["ORDER_OUT"], "w") as f:
     f.write("".join(name + "\n" for name in order))
 GDB
 
+# The read-only data: valgrind's lackey traces every load, and the
+# addresses in the executable's read-only sections, taken relative to where
+# valgrind loads it (found from the entry point, the first instruction
+# traced), are turned into the data symbols that hold them. Data the
+# linker places without a symbol of its own (string literals, jump tables)
+# stays where it is; that of our own code comes first anyway.
+readelf -lW "$pelm" | awk '$1 == "LOAD" && $7 == "R" { print $3, $6 }' > "$work/rodata"
+readelf -hW "$pelm" | awk '/Entry point/ { print "entry", $4 }' >> "$work/rodata"
+cat > "$work/reads.py" << 'TRACE'
+import sys
+ranges, entry = [], None
+with open(sys.argv[1]) as f:
+    for line in f:
+        a, b = line.split()
+        if a == "entry":
+            entry = int(b, 16)
+        else:
+            ranges.append((int(a, 16), int(a, 16) + int(b, 16)))
+base, seen = None, set()
+for line in sys.stdin:
+    if base is None:
+        if line.startswith("I"):
+            base = int(line[3:].split(",")[0], 16) - entry
+        continue
+    if line[:1] != " " or line[1] not in "LM":
+        continue
+    a = int(line[3:].split(",")[0], 16) - base
+    if any(lo <= a < hi for lo, hi in ranges) and a >> 4 not in seen:
+        seen.add(a >> 4)
+        print("%x" % a)
+TRACE
+
 n=0
 profile() {
   dir=$1
@@ -95,7 +127,10 @@ profile() {
   (cd "$dir" && PELMORA_DRIVES="C=$dir" ORDER_EXE="$pelm" ORDER_SYMBOLS="$work/symbols" \
     ORDER_ARGS="$args" ORDER_OUT="$work/run$n.hits" \
     gdb -q -batch -nx -x "$work/hits.py" --args "$pelm" > /dev/null 2>&1) || true
-  if [ ! -s "$work/run$n.cg" ] || [ ! -s "$work/run$n.hits" ]; then
+  # The read-only data the run reads, in the order it first reads it.
+  (cd "$dir" && PELMORA_DRIVES="C=$dir" valgrind --tool=lackey --trace-mem=yes --log-fd=3 \
+    "$pelm" "$@" 3>&1 > /dev/null 2>&1 | python3 "$work/reads.py" "$work/rodata" > "$work/run$n.reads") || true
+  if [ ! -s "$work/run$n.cg" ] || [ ! -s "$work/run$n.hits" ] || [ ! -s "$work/run$n.reads" ]; then
     echo "symbol-order.sh: no profile of pelm $* in $dir" >&2
     exit 1
   fi
@@ -107,7 +142,7 @@ profile "$work/empty"
 profile "$work/empty" /?
 
 python3 - "$work" "$out" "$n" << 'PY'
-import re, sys
+import bisect, re, sys
 
 work, out, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
@@ -160,6 +195,24 @@ variant = "(?:sse2|ssse3|sse4_1|sse4_2|avx2|avx512|avx|evex512|evex)"
 family = re.compile(r"^(__\w+?)_" + variant + r"(?:_|$)")
 bases = {m.group(1) for m in map(family.match, ordered) if m}
 ordered += sorted(s for s in symbols if (m := family.match(s)) and m.group(1) in bases)
+
+# Then the read-only data symbols the runs read, in the order first read.
+data = []
+with open(work + "/symbols") as f:
+    for line in f:
+        parts = line.split()
+        if len(parts) == 4 and parts[2] in "rR" and int(parts[1], 16) > 0:
+            data.append((int(parts[0], 16), int(parts[0], 16) + int(parts[1], 16), parts[3]))
+data.sort()
+starts = [d[0] for d in data]
+for run in range(1, runs + 1):
+    with open("%s/run%d.reads" % (work, run)) as f:
+        for line in f:
+            a = int(line, 16)
+            i = bisect.bisect_right(starts, a) - 1
+            if i >= 0 and a < data[i][1]:
+                ordered.append(data[i][2])
+                symbols.add(data[i][2])
 
 seen = set()
 with open(out, "w") as f:
