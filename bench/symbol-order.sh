@@ -53,8 +53,10 @@ entries = {}
 with open(os.environ["ORDER_SYMBOLS"]) as f:
     for line in f:
         p = line.split()
-        if len(p) == 4 and p[2] in "tTwW" and int(p[1], 16) > 0:
-            entries.setdefault(int(p[0], 16), p[3])
+        # Symbols without a size (those of the start files) have no size
+        # field.
+        if len(p) >= 3 and p[-2] in "tTwW":
+            entries.setdefault(int(p[0], 16), p[-1])
 gdb.execute("set pagination off")
 gdb.execute("set breakpoint always-inserted on")
 gdb.execute("starti " + os.environ["ORDER_ARGS"] + " > /dev/null 2> /dev/null")
@@ -176,14 +178,18 @@ at = {}
 with open(work + "/symbols") as f:
     for line in f:
         parts = line.split()
-        if len(parts) == 4 and parts[2] in "tTwWiI":
-            symbols.add(parts[3])
-            at.setdefault(parts[0], []).append(parts[3])
+        # (The bounds of the start-up arrays are the linker's own names.)
+        if len(parts) >= 3 and parts[-2] in "tTwWiI" and not re.match(r"__(pre)?init_array|__fini_array", parts[-1]):
+            symbols.add(parts[-1])
+            at.setdefault(parts[0], []).append(parts[-1])
 aliases = {name: names for names in at.values() for name in names}
 
-# The functions the real processor ran, in the order they first ran (run by
-# run), then those only valgrind's ran, most instructions first.
-ordered = []
+# The entry point (gdb starts the run there, so it is never seen to be
+# reached), the functions the real processor ran, in the order they first
+# ran (run by run), then those only valgrind's ran, most instructions first.
+with open(work + "/rodata") as f:
+    entry = [int(line.split()[1], 16) for line in f if line.startswith("entry")][0]
+ordered = at.get("%016x" % entry, [])[:1]
 for run in range(1, runs + 1):
     with open("%s/run%d.hits" % (work, run)) as f:
         ordered += f.read().split()
