@@ -1,10 +1,10 @@
 #!/bin/sh
-# Makes cmake/pelm.order, the order in which the linker lays out pelm's
-# functions and read-only data: what a run executes or reads packed
-# together at the start of the code and of the data, then everything else. The kernel maps an executable's pages in by blocks
-# around each fault, so code that runs scattered over the whole text costs
-# resident memory and page faults for the many pages around it that never
-# run; packed, the code of a run fills a few blocks.
+# Makes cmake/pelm.order, the order in which lld lays out pelm's functions
+# and read-only data: what the profiled runs execute or read first, packed
+# together, then everything else. The kernel maps an executable's pages in
+# by blocks around each fault, so code that runs scattered over the whole
+# text costs resident memory and page faults for the many pages around it
+# that never run; packed, the code of a run fills a few blocks.
 #
 #   bench/symbol-order.sh [pelm] [listing folder] [archive folder]
 #
@@ -12,7 +12,8 @@
 # folders to the ones bench/listing.sh (KEEP=1) and bench/archives.sh make.
 # The profile is taken from the runs the benchmarks time (a one-column and
 # a grid listing of the large folder, the archive pass), a listing of an
-# empty folder and the help text. Needs valgrind, gdb and python3; takes a few minutes.
+# empty folder and the help text. Needs valgrind, gdb and python3; takes
+# a few minutes.
 #
 # Rebuild pelm after running it. A stale order does no harm beyond lost
 # packing: names it lists that no longer exist are passed over by the
@@ -84,9 +85,10 @@ GDB
 # The read-only data: valgrind's lackey traces every load, and the
 # addresses in the executable's read-only sections, taken relative to where
 # valgrind loads it (found from the entry point, the first instruction
-# traced), are turned into the data symbols that hold them. Data the
-# linker places without a symbol of its own (string literals, jump tables)
-# stays where it is; that of our own code comes first anyway.
+# traced), are turned into the data symbols that hold them. Data without a
+# symbol of its own (string literals, jump tables) cannot be listed; it
+# follows in the order the objects are linked, which puts that of our own
+# code right after the listed data.
 readelf -lW "$pelm" | awk '$1 == "LOAD" && $7 == "R" { print $3, $6 }' > "$work/rodata"
 readelf -hW "$pelm" | awk '/Entry point/ { print "entry", $4 }' >> "$work/rodata"
 cat > "$work/reads.py" << 'TRACE'
@@ -131,7 +133,8 @@ profile() {
     gdb -q -batch -nx -x "$work/hits.py" --args "$pelm" > /dev/null 2>&1) || true
   # The read-only data the run reads, in the order it first reads it.
   (cd "$dir" && PELMORA_DRIVES="C=$dir" valgrind --tool=lackey --trace-mem=yes --log-fd=3 \
-    "$pelm" "$@" 3>&1 > /dev/null 2>&1 | python3 "$work/reads.py" "$work/rodata" > "$work/run$n.reads") || true
+    "$pelm" "$@" 3>&1 > /dev/null 2>&1 |
+    python3 "$work/reads.py" "$work/rodata" > "$work/run$n.reads") || true
   if [ ! -s "$work/run$n.cg" ] || [ ! -s "$work/run$n.hits" ] || [ ! -s "$work/run$n.reads" ]; then
     echo "symbol-order.sh: no profile of pelm $* in $dir" >&2
     exit 1
@@ -179,7 +182,8 @@ with open(work + "/symbols") as f:
     for line in f:
         parts = line.split()
         # (The bounds of the start-up arrays are the linker's own names.)
-        if len(parts) >= 3 and parts[-2] in "tTwWiI" and not re.match(r"__(pre)?init_array|__fini_array", parts[-1]):
+        bound = re.match(r"__(pre)?init_array|__fini_array", parts[-1])
+        if len(parts) >= 3 and parts[-2] in "tTwWiI" and not bound:
             symbols.add(parts[-1])
             at.setdefault(parts[0], []).append(parts[-1])
 aliases = {name: names for names in at.values() for name in names}
@@ -227,5 +231,5 @@ with open(out, "w") as f:
             if s in symbols and s not in seen:
                 seen.add(s)
                 f.write(s + "\n")
-print("%s: %d functions" % (out, len(seen)))
+print("%s: %d names" % (out, len(seen)))
 PY
