@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -165,36 +166,45 @@ bool PosixFolder::Ready(NameEntry& e) {
 
 int PosixFolder::Read(const std::string& hostPath) {
   path_ = hostPath;
-  int fd = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  // The listing reads a copy of the descriptor; the folder keeps its own.
-  const int listFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (!d) {
-    int e = errno;
-    if (listFd >= 0) close(listFd);
-    close(fd);
-    return e;
-  }
   fd_ = fd;
-  while (dirent* de = readdir(d)) {
-    const char* name = de->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    // A dot-file is hidden whatever else it is: a search without hidden
-    // entries passes it by unread. A folder says so here already, which is
-    // all that is known of it when it cannot be looked at.
-    std::uint8_t a = name[0] == '.' ? attr::Hidden : 0;
-    if (de->d_type == DT_DIR) a |= attr::Directory;
-    struct stat own;
-    const bool link = de->d_type == DT_LNK || (de->d_type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                               S_ISLNK(own.st_mode));
-    Store(name, std::strlen(name), a, link);
+  // The entries come from the kernel a block at a time, read through the
+  // folder's own descriptor: it is kept for opening entries relative to
+  // it, which does not depend on how far it has been read. A block that
+  // cannot be read ends the listing there, as the end of the folder would.
+  alignas(dirent64) char block[32768];
+  constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
+  for (;;) {
+    const ssize_t got = getdents64(fd, block, sizeof block);
+    if (got <= 0) break;
+    const auto end = static_cast<std::size_t>(got);
+    for (std::size_t at = 0; at + kNameAt < end;) {
+      unsigned short recordLength;
+      unsigned char type;
+      std::memcpy(&recordLength, block + at + offsetof(dirent64, d_reclen), sizeof recordLength);
+      std::memcpy(&type, block + at + offsetof(dirent64, d_type), sizeof type);
+      if (recordLength <= kNameAt || recordLength > end - at) break;  // (every step moves on and stays inside)
+      const char* name = block + at + kNameAt;
+      const std::size_t length = strnlen(name, recordLength - kNameAt);
+      at += recordLength;
+      if (length == recordLength - kNameAt) continue;  // no end to the name
+      if (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))) continue;
+      // A dot-file is hidden whatever else it is: a search without hidden
+      // entries passes it by unread. A folder says so here already, which
+      // is all that is known of it when it cannot be looked at.
+      std::uint8_t a = name[0] == '.' ? attr::Hidden : 0;
+      if (type == DT_DIR) a |= attr::Directory;
+      struct stat own;
+      const bool link = type == DT_LNK ||
+                        (type == DT_UNKNOWN && fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
+      Store(name, length, a, link);
+    }
   }
   AddStored();
   struct stat st;
   if (fstat(fd, &st) == 0) ownTime = DosTimeOf(st.st_mtime);
   if (fstatat(fd, "..", &st, 0) == 0) parentTime = DosTimeOf(st.st_mtime);
-  closedir(d);
   Seal();
   return 0;
 }
