@@ -87,6 +87,8 @@ inline constexpr std::int64_t kUnknownSize = INT64_MIN;
 
 /// The record a directory search fills. The search state sits in front;
 /// from `attr` on it carries what a listing entry holds.
+class NameTable;
+
 struct FindData {
   // Search state, owned by the platform.
   std::string searchDir;       // key of the folder being searched (platform-defined)
@@ -94,6 +96,12 @@ struct FindData {
   std::uint8_t searchMask = 0;
   std::uint32_t nextIndex = 0;  // next directory slot to look at
   bool labelSearch = false;
+  // The platform's table of that folder as a step last found it, and the
+  // generation of the platform's tables it belongs to: the next step takes
+  // it as it stands while no table has been dropped since, without finding
+  // the folder again (platform-defined; null when not kept).
+  NameTable* searchTable = nullptr;
+  std::uint64_t searchGeneration = 0;
   // The entry found.
   std::uint8_t attr = 0;
   std::uint32_t time = 0;  // DOS packed: date in the high 16 bits

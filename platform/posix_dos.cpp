@@ -73,10 +73,19 @@ struct PosixDos::Impl {
 
   // Next entry of a search; the key is '+' (a folder with "." and "..") or
   // '-' (a drive's root) and the host folder.
+  // Every step after the first takes the table the search holds, as long
+  // as no table has been dropped since it was found.
   int Scan(FindData& fd) {
     PosixFolder* f = nullptr;
-    if (fd.searchDir.size() < 2 || folders.Table(std::string_view(fd.searchDir).substr(1), f))
-      return Fail(doserr::NoMoreFiles);
+    if (fd.searchTable != nullptr && fd.searchGeneration == folders.Generation()) {
+      f = static_cast<PosixFolder*>(fd.searchTable);
+    } else {
+      fd.searchTable = nullptr;
+      if (fd.searchDir.size() < 2 || folders.Table(std::string_view(fd.searchDir).substr(1), f))
+        return Fail(doserr::NoMoreFiles);
+      fd.searchTable = f;
+      fd.searchGeneration = folders.Generation();
+    }
     if (int err = f->Next(fd, fd.searchDir[0] == '+')) return Fail(err);
     return 0;
   }
@@ -190,6 +199,7 @@ int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) 
   std::string dir, pattern;
   dospath::Split(full, dir, pattern);
   fd.searchDir.clear();
+  fd.searchTable = nullptr;
   fd.fcb = ToFcbPattern(pattern);
   fd.searchMask = mask;
   fd.nextIndex = 0;
@@ -211,6 +221,8 @@ int PosixDos::FindFirst(std::string_view path, std::uint8_t mask, FindData& fd) 
   PosixFolder* f = nullptr;
   if (int err = impl_->folders.Table(host, f)) return impl_->Fail(err);
   fd.searchDir = (parts.empty() ? "-" : "+") + host;
+  fd.searchTable = f;
+  fd.searchGeneration = impl_->folders.Generation();
   return impl_->Scan(fd);
 }
 

@@ -238,6 +238,7 @@ PosixFolder* PosixFolderCache::Cached(std::string_view hostPath) {
 
 void PosixFolderCache::Forget(const std::string& hostFolder, bool below) {
   last_ = nullptr;
+  ++generation_;
   folders_.erase(hostFolder);
   if (!below) return;
   std::string prefix = hostFolder == "/" ? "/" : hostFolder + "/";

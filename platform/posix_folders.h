@@ -92,6 +92,9 @@ class PosixFolderCache {
   void Forget(const std::string& hostFolder, bool below = false);
   /// Reads one entry anew after a change made through this program.
   void Refresh(const std::string& hostPath);
+  /// Counts the times tables were dropped: a table found while the count
+  /// stands is still kept.
+  std::uint64_t Generation() const { return generation_; }
   /// Host folders read so far.
   std::int64_t Scans() const { return scans_; }
 
@@ -103,6 +106,7 @@ class PosixFolderCache {
   };
   std::unordered_map<std::string, std::unique_ptr<PosixFolder>, PathHash, std::equal_to<>> folders_;
   std::int64_t scans_ = 0;
+  std::uint64_t generation_ = 1;
   PosixFolder* last_ = nullptr;  // the table found last, while it is kept
   LocalTimes times_;
 };

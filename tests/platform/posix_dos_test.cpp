@@ -713,6 +713,27 @@ TEST_F(HostFolder, EachFolderIsReadOnceForManyLookups) {
   EXPECT_EQ(dos.FolderScans(), scans);
 }
 
+// A search holds its folder's table from step to step: a table dropped by a
+// rename in between is found again by its path, and a search that failed
+// to start does not go on with the table of the one before.
+TEST_F(HostFolder, SearchesKeepTheirFolderOnlyWhileItIsKept) {
+  for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) tmp.Write(std::string("dir/") + n, n);
+  PosixDos dos = Make();
+  FindData fd;
+  ASSERT_EQ(dos.FindFirst("D:\\DIR\\*.TXT", 0, fd), 0);
+  EXPECT_EQ(fd.name.view(), "A.TXT");
+  ASSERT_EQ(dos.FindNext(fd), 0);
+  EXPECT_EQ(fd.name.view(), "B.TXT");
+  ASSERT_EQ(dos.Rename("D:\\DIR\\A.TXT", "D:\\DIR\\Z.TXT"), 0);
+  std::vector<std::string> rest;
+  while (dos.FindNext(fd) == 0) rest.emplace_back(fd.name.view());
+  EXPECT_EQ(rest, (std::vector<std::string>{"D.TXT", "Z.TXT"}));
+
+  ASSERT_EQ(dos.FindFirst("D:\\DIR\\*.TXT", 0, fd), 0);
+  EXPECT_EQ(dos.FindFirst("D:\\NONE\\*.TXT", 0, fd), doserr::PathNotFound);
+  EXPECT_EQ(dos.FindNext(fd), doserr::NoMoreFiles);
+}
+
 TEST(PosixDosMisc, ParamsEnvironmentAndErrorCodes) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
