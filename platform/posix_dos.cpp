@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,9 +125,14 @@ struct PosixDos::Impl {
   // A name that Expand takes as one component and resolves by a lookup in
   // its folder: no separator, drive or wildcard, not "." or "..".
   static bool PlainName(std::string_view name) {
+    static constexpr std::array<bool, 256> kSpecial = [] {
+      std::array<bool, 256> t{};
+      for (const char c : std::string_view("\\/:*?")) t[static_cast<unsigned char>(c)] = true;
+      return t;
+    }();
     if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name) {
-      if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?') return false;
+    for (const char c : name) {
+      if (kSpecial[static_cast<unsigned char>(c)]) return false;
     }
     return true;
   }
