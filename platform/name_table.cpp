@@ -143,23 +143,23 @@ void NameTable::MakeOrder(std::vector<std::uint32_t>& order, Less less) {
 NameEntry* NameTable::Find(std::string_view name) {
   if (entries_.empty()) return nullptr;
   if (name.size() <= shortnames::DosName::capacity()) {
-    shortnames::DosName up;
-    for (char c : name) up += dospath::Upper(c);
+    // In upper case (a-z only, as DOS names are kept), made in place and
+    // taken as a whole.
+    char text[shortnames::DosName::capacity()];
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      const char c = name[k];
+      text[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const shortnames::DosName up(std::string_view(text, name.size()));
     // DOS names are unique within a table, so a match here is the match.
     const std::uint32_t next = lastFound_ + 1;  // (the first entry when none was found yet)
     if (next < entries_.size() && entries_[next].dos == up && Ready(entries_[next])) {
       lastFound_ = next;
       return &entries_[next];
     }
-    if (byDos_.empty()) MakeOrder(byDos_, [this](std::uint32_t a, std::uint32_t b) {
-        return entries_[a].dos.compare(entries_[b].dos) < 0;
-      });
-    auto it = std::lower_bound(byDos_.begin(), byDos_.end(), up, [this](std::uint32_t i, const shortnames::DosName& key) {
-      return entries_[i].dos.compare(key) < 0;
-    });
-    if (it != byDos_.end() && entries_[*it].dos == up && Ready(entries_[*it])) {
-      lastFound_ = *it;
-      return &entries_[*it];
+    if (NameEntry* e = FindDos(up); e != nullptr && Ready(*e)) {
+      lastFound_ = static_cast<std::uint32_t>(e - entries_.data());
+      return e;
     }
   }
   if (NameEntry* e = FindHost(name)) return e;
@@ -172,6 +172,34 @@ NameEntry* NameTable::Find(std::string_view name) {
   });
   if (it != byHostUpper_.end() && CompareNoCase(Host(entries_[*it]), name) == 0 && Ready(entries_[*it]))
     return &entries_[*it];
+  return nullptr;
+}
+
+// Made on the first search by DOS name that does not find the entry after
+// the last one found: entry numbers + 1 in slots by the hash of their DOS
+// names (0: a free slot), filled to at most two thirds. One pass over the
+// entries, where an order would take a sort.
+NameEntry* NameTable::FindDos(const shortnames::DosName& name) {
+  namespace detail = shortnames::detail;
+  if (byDos_.empty()) {
+    std::size_t size = 16;
+    while (size < entries_.size() + entries_.size() / 2) size *= 2;
+    byDos_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      for (std::size_t s = detail::Hash(detail::KeyOf(entries_[i].dos)) & (size - 1);; s = (s + 1) & (size - 1)) {
+        if (byDos_[s] == 0) {
+          byDos_[s] = static_cast<std::uint32_t>(i + 1);
+          break;
+        }
+      }
+    }
+  }
+  const detail::Key key = detail::KeyOf(name);
+  const std::size_t mask = byDos_.size() - 1;
+  for (std::size_t s = detail::Hash(key) & mask; byDos_[s] != 0; s = (s + 1) & mask) {
+    NameEntry& e = entries_[byDos_[s] - 1];
+    if (detail::KeyOf(e.dos) == key) return &e;
+  }
   return nullptr;
 }
 

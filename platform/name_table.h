@@ -91,12 +91,14 @@ class NameTable {
 
  private:
   void SortUnread();  // the order while no entry has been looked at
+  NameEntry* FindDos(const shortnames::DosName& name);  // by DOS name as kept (upper case)
   template <typename Less>
   void MakeOrder(std::vector<std::uint32_t>& order, Less less);
 
   std::string names_;                 // every host name, each followed by a NUL
   std::vector<NameEntry> entries_;    // byte order of host names once sealed
-  std::vector<std::uint32_t> byDos_, byHostUpper_;  // entry numbers in those orders
+  std::vector<std::uint32_t> byDos_;        // a hash of the DOS names (see FindDos)
+  std::vector<std::uint32_t> byHostUpper_;  // entry numbers in order of host names without case
   // The entry a search by DOS name found last. Callers going through a
   // folder in order (the archive pass opening every archive it listed) ask
   // for the entry after it next, which is then checked first.
