@@ -61,6 +61,8 @@ class NameTable {
   /// taking its room once instead of growing by copies. `host` is
   /// NUL-terminated at `host[length]`; longer than 255 bytes it is passed by.
   void Store(const char* host, std::size_t length, std::uint8_t attr, bool link);
+  /// Gives the name store room for `bytes` of names (with their NULs) ahead.
+  void ReserveNames(std::size_t bytes) { names_.reserve(bytes); }
   /// Makes the entries of the names stored, in the order they came.
   void AddStored();
 

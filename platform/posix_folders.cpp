@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -169,6 +170,16 @@ int PosixFolder::Read(const std::string& hostPath) {
   const int fd = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   fd_ = fd;
+  struct stat st;
+  if (fstat(fd, &st) == 0) {
+    ownTime = DosTimeOf(st.st_mtime);
+    // A folder's size is about the room its entries' records take, a little
+    // more than their names: the name store takes that room at once rather
+    // than growing by copies (up to a bound: a folder may keep the size of
+    // the most entries it ever held). Room not written to costs no memory.
+    constexpr off_t kMostRoom = off_t{4} << 20;
+    ReserveNames(static_cast<std::size_t>(std::clamp(st.st_size, off_t{0}, kMostRoom)));
+  }
   // The entries come from the kernel a block at a time, read through the
   // folder's own descriptor: it is kept for opening entries relative to
   // it, which does not depend on how far it has been read. A block that
@@ -202,8 +213,6 @@ int PosixFolder::Read(const std::string& hostPath) {
     }
   }
   AddStored();
-  struct stat st;
-  if (fstat(fd, &st) == 0) ownTime = DosTimeOf(st.st_mtime);
   if (fstatat(fd, "..", &st, 0) == 0) parentTime = DosTimeOf(st.st_mtime);
   Seal();
   return 0;
