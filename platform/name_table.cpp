@@ -79,24 +79,27 @@ namespace {
 // Sorts entries whose names agree before byte `depth` and whose size fields
 // hold bytes depth..depth+7 of their names as numbers (Prefix), by
 // comparing numbers only: names that still agree in those 8 bytes are
-// sorted again on the next 8. In a run of equal numbers only names that
-// end inside those bytes can be shorter than the rest, and they are the
-// first in byte order: equal numbers are ordered by length.
+// sorted again on the next 8. In a run of equal numbers at most one name
+// ends inside those bytes (names are unique and hold no NUL), and it is
+// the first in byte order: it is moved to the front of its run (so would
+// any copies of it be), which spares every comparison a look at lengths.
 void SortChunks(NameEntry* first, NameEntry* last, std::size_t depth, const char* text) {
   std::sort(first, last, [](const NameEntry& a, const NameEntry& b) {
-    if (a.size != b.size) return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
-    return a.hostLength < b.hostLength;
+    return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
   });
   const std::size_t next = depth + 8;
   for (NameEntry* run = first; run < last;) {
     NameEntry* end = run + 1;
     while (end < last && end->size == run->size) ++end;
-    NameEntry* longer = run;
-    while (longer < end && longer->hostLength <= next) ++longer;
-    if (end - longer > 1) {
-      for (NameEntry* e = longer; e < end; ++e)
-        e->size = static_cast<std::int64_t>(Prefix(text + e->hostAt + next, e->hostLength - next));
-      SortChunks(longer, end, next, text);
+    if (end - run > 1) {
+      NameEntry* longer = run;
+      for (NameEntry* e = run; e < end; ++e)
+        if (e->hostLength <= next) std::swap(*e, *longer++);
+      if (end - longer > 1) {
+        for (NameEntry* e = longer; e < end; ++e)
+          e->size = static_cast<std::int64_t>(Prefix(text + e->hostAt + next, e->hostLength - next));
+        SortChunks(longer, end, next, text);
+      }
     }
     run = end;
   }
