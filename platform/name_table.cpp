@@ -84,9 +84,12 @@ namespace {
 // the first in byte order: it is moved to the front of its run (so would
 // any copies of it be), which spares every comparison a look at lengths.
 void SortChunks(NameEntry* first, NameEntry* last, std::size_t depth, const char* text) {
-  std::sort(first, last, [](const NameEntry& a, const NameEntry& b) {
-    return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
-  });
+  // Names that all share the bytes (a long common beginning) need no sort
+  // on them, only the run below.
+  if (std::any_of(first + 1, last, [first](const NameEntry& e) { return e.size != first->size; }))
+    std::sort(first, last, [](const NameEntry& a, const NameEntry& b) {
+      return static_cast<std::uint64_t>(a.size) < static_cast<std::uint64_t>(b.size);
+    });
   const std::size_t next = depth + 8;
   for (NameEntry* run = first; run < last;) {
     NameEntry* end = run + 1;
