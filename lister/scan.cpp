@@ -29,6 +29,28 @@ void ReadVolumeLabel(Lister& lister, std::string_view path) {
   lister.volumeLabel = label;
 }
 
+// Appends the entry a search found, made in its place at the table's end
+// while the room reserved lasts; AddEntry otherwise.
+bool AddFound(FileTable& table, const FindData& fd) {
+  std::vector<FileEntry>& entries = table.entries;
+  if (entries.size() != static_cast<std::size_t>(table.entryCount) || entries.size() == entries.capacity() ||
+      table.entryCount >= FileTable::kCapacity) {
+    FileEntry entry;
+    entry.attr = fd.attr;
+    entry.time = fd.time;
+    entry.size = fd.size;
+    entry.name = fd.name;
+    return AddEntry(table, entry);
+  }
+  FileEntry& entry = entries.emplace_back();  // within the capacity: no allocation
+  entry.attr = fd.attr;
+  entry.time = fd.time;
+  entry.size = fd.size;
+  entry.name = fd.name;
+  ++table.entryCount;
+  return true;
+}
+
 }  // namespace
 
 bool AddEntry(FileTable& table, const FileEntry& entry) {
@@ -93,12 +115,8 @@ void ScanDirectory(Lister& lister, std::span<const DosPath> paths) {
   lister.state.searchResult = result;
   while (result == 0 && lister.table.entryCount < FileTable::kCapacity) {
     if (!s.attrFilter || (fd.attr & s.attrMask) == s.attrRequired) {
-      FileEntry entry;
-      entry.attr = fd.attr;
-      entry.time = fd.time;
-      entry.size = fd.size;
-      entry.name = fd.name;
-      if (!AddEntry(lister.table, entry)) break;
+      if (!AddFound(lister.table, fd)) break;
+      const FileEntry& entry = lister.table.entries.back();
       if (s.longNames) KeepHostName(lister.table, lister.table.entryCount - 1, fd.hostName);
       if (entry.size == kUnknownSize) ++lister.state.unknownDetails;
       AccountEntry(lister, entry);  // every entry taken is listed

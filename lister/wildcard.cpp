@@ -159,26 +159,38 @@ CompiledPattern::Shortcut ShortcutOf(const CompiledPattern& pattern) {
   return CompiledPattern::Shortcut::None;
 }
 
-// The OR of kAnyBytes over the bytes of a name, four at a time while
-// four are left.
-unsigned AnyBytesOf(std::string_view name) {
-  const auto any = [&name](std::size_t i) { return kAnyBytes[Byte(name[i])]; };
+// The OR of kAnyBytes over the first n bytes at p (n at most 12), one
+// table look-up a byte with no loop to keep.
+inline unsigned AnyBytesOf(const char* p, std::size_t n) {
+  const auto any = [p](std::size_t i) -> unsigned { return kAnyBytes[Byte(p[i])]; };
   unsigned seen = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= name.size(); i += 4) seen |= any(i) | any(i + 1) | any(i + 2) | any(i + 3);
-  for (; i < name.size(); ++i) seen |= any(i);
+  switch (n) {
+    default: seen |= any(11); [[fallthrough]];
+    case 11: seen |= any(10); [[fallthrough]];
+    case 10: seen |= any(9); [[fallthrough]];
+    case 9: seen |= any(8); [[fallthrough]];
+    case 8: seen |= any(7); [[fallthrough]];
+    case 7: seen |= any(6); [[fallthrough]];
+    case 6: seen |= any(5); [[fallthrough]];
+    case 5: seen |= any(4); [[fallthrough]];
+    case 4: seen |= any(3); [[fallthrough]];
+    case 3: seen |= any(2); [[fallthrough]];
+    case 2: seen |= any(1); [[fallthrough]];
+    case 1: seen |= any(0); [[fallthrough]];
+    case 0: break;
+  }
   return seen;
 }
 
 // Every name handed on carries a dot: "README" becomes "README.". Then
 // matched against the pattern; a shortcut pattern is decided from the one
 // look at the bytes that also finds the dot.
-bool DotAndMatch(const CompiledPattern& pattern, ShortString<12>& name) {
+inline bool DotAndMatch(const CompiledPattern& pattern, ShortString<12>& name) {
   if (pattern.shortcut == CompiledPattern::Shortcut::None) {
     if (name.view().find('.') == std::string_view::npos) name += '.';
     return MatchName(pattern, name.view());
   }
-  const unsigned seen = AnyBytesOf(name.view());
+  const unsigned seen = AnyBytesOf(name.data(), name.size());
   bool dot = (seen & kDotByte) != 0;
   if (!dot) {
     dot = name.size() < name.capacity();  // a full name takes no dot
@@ -187,16 +199,16 @@ bool DotAndMatch(const CompiledPattern& pattern, ShortString<12>& name) {
   return (seen & kNotAny) == 0 && (dot || pattern.shortcut == CompiledPattern::Shortcut::AnyName);
 }
 
-// Continues a search until the found entry matches or the search ends.
-int SkipToMatch(Lister& lister, FindData& fd, int result) {
-  while (result == 0) {
-    if (DotAndMatch(lister.pattern, fd.name)) break;
-    bool any = false;
-    for (const CompiledPattern& other : lister.otherPatterns) any = any || MatchName(other, fd.name.view());
-    if (any) break;
-    result = lister.dos.FindNext(fd);
-  }
-  return result;
+// Whether a name some further pattern takes.
+bool OtherMatch(const Lister& lister, const ShortString<12>& name) {
+  for (const CompiledPattern& other : lister.otherPatterns)
+    if (MatchName(other, name.view())) return true;
+  return false;
+}
+
+// Whether the search's entry is one to hand on (its name given a dot).
+inline bool Matches(const Lister& lister, FindData& fd) {
+  return DotAndMatch(lister.pattern, fd.name) || (!lister.otherPatterns.empty() && OtherMatch(lister, fd.name));
 }
 
 }  // namespace
@@ -243,7 +255,7 @@ bool MatchName(const CompiledPattern& pattern, std::string_view name) {
   const std::size_t len = name.size() < kMaxName ? name.size() : kMaxName;
   if (pattern.shortcut != CompiledPattern::Shortcut::None) {
     // Case does not matter here: a letter is a pattern character either way.
-    const unsigned seen = AnyBytesOf(name.substr(0, len));
+    const unsigned seen = AnyBytesOf(name.data(), len);
     if (seen & kNotAny) return false;
     return pattern.shortcut == CompiledPattern::Shortcut::AnyName || (seen & kDotByte) != 0;
   }
@@ -290,9 +302,15 @@ int FindFirstMatching(Lister& lister, std::span<const DosPath> paths, std::uint8
 
   DosPath search(dir);
   search += "*.*";
-  return SkipToMatch(lister, fd, lister.dos.FindFirst(search.view(), mask, fd));
+  int result = lister.dos.FindFirst(search.view(), mask, fd);
+  while (result == 0 && !Matches(lister, fd)) result = lister.dos.FindNext(fd);
+  return result;
 }
 
 int FindNextMatching(Lister& lister, FindData& fd) {
-  return SkipToMatch(lister, fd, lister.dos.FindNext(fd));
+  int result;
+  do {
+    result = lister.dos.FindNext(fd);
+  } while (result == 0 && !Matches(lister, fd));
+  return result;
 }
