@@ -122,14 +122,14 @@ struct Sorter {
   }
 };
 
-// Puts at every place k the entry (and member) that stood at keys[k]'s
-// index, moving each once along the cycles of the permutation. The keys'
-// indexes are used up as marks of the places done.
-void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::vector<MemberInfo>* members) {
-  auto indexAt = [&keys](std::size_t k) { return static_cast<std::size_t>(keys[k].low & kIndexMask); };
-  auto done = [&keys](std::size_t k) { keys[k].low = (keys[k].low & ~kIndexMask) | k; };
-  for (std::size_t start = 0; start < keys.size(); ++start) {
-    std::size_t from = indexAt(start);
+// Puts at every place k the entry (and member) that stood at index(k),
+// moving each once along the cycles of the permutation; done(k) marks a
+// place done by making index(k) give k.
+template <typename Index, typename Done>
+void ArrangeBy(std::size_t count, Index index, Done done, std::vector<FileEntry>& entries,
+               std::vector<MemberInfo>* members) {
+  for (std::size_t start = 0; start < count; ++start) {
+    std::size_t from = index(start);
     if (from == start) continue;
     const FileEntry entry = entries[start];
     const MemberInfo member = members ? (*members)[start] : MemberInfo{};
@@ -139,7 +139,7 @@ void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::v
       if (members) (*members)[at] = (*members)[from];
       done(at);
       at = from;
-      from = indexAt(at);
+      from = index(at);
     }
     entries[at] = entry;
     if (members) (*members)[at] = member;
@@ -147,110 +147,190 @@ void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::v
   }
 }
 
-// Where no two keys compare equal there is only one sorted order, and any
-// sort finds the partitioning's result. Names of one folder always differ;
-// their keys are put in order a byte at a time, most significant first,
-// each key read as one 16-byte number, index included: a radix sort, far
-// cheaper than comparisons on the thousands of names of a large folder.
-class DistinctSorter {
+// The same for sort keys, whose indexes are used up as the marks.
+void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::vector<MemberInfo>* members) {
+  ArrangeBy(
+      keys.size(), [&keys](std::size_t k) { return static_cast<std::size_t>(keys[k].low & kIndexMask); },
+      [&keys](std::size_t k) { keys[k].low = (keys[k].low & ~kIndexMask) | k; }, entries, members);
+}
+
+// Where no two names are equal there is only one sorted order, and any
+// sort finds the partitioning's result. Names of one folder always differ.
+// The entries' indexes are put in the order of their names a byte at a
+// time, most significant first: a radix sort, far cheaper than
+// comparisons on the thousands of names of a large folder, that reads the
+// names where they stand and moves only small slots, so that it needs
+// little memory beside the table. A slot holds an entry's index in its
+// high 24 bits and, in its low 8, the digit of the name that the current
+// level sorts by, read once per level.
+template <bool kDescending>
+class NameRadix {
  public:
-  /// Sorts the keys; true when no two neighbours then compare equal, false
-  /// when the partitioning has to decide where equal records go.
-  static bool Sort(std::vector<SortKey>& keys) {
-    Radix(keys.data(), keys.size(), 0);
-    for (std::size_t k = 1; k < keys.size(); ++k)
-      if (!KeyLess(keys[k - 1], keys[k])) return false;
-    return true;
+  explicit NameRadix(const std::vector<FileEntry>& entries) : entries_(entries) {}
+
+  static constexpr std::size_t kMaxCount = std::size_t{1} << 24;
+
+  /// Sorts the slots (made with Slot); false when two names are equal.
+  bool Sort(std::vector<std::uint32_t>& slots) {
+    Radix(slots.data(), slots.size(), 0);
+    return distinct_;
   }
+  static std::uint32_t Slot(std::size_t index) { return static_cast<std::uint32_t>(index << 8); }
+  static std::size_t IndexOf(std::uint32_t slot) { return slot >> 8; }
 
  private:
-  static constexpr int kKeyBytes = 16;
-  static constexpr std::size_t kFew = 16;  // so few keys are sorted by insertion
+  // A name's digits: its 12 bytes, those past its end read as zero, then
+  // its length, so that of two names where one begins the other the
+  // shorter comes first; the complements for the descending order.
+  static constexpr std::size_t kDigits = 13;
+  static constexpr std::size_t kFew = 16;  // so few slots are sorted by insertion
 
-  static bool Less(const SortKey& a, const SortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+  // Digit `at` (below 12: a byte) of the name of a slot's entry.
+  unsigned ByteDigit(std::uint32_t slot, std::size_t at) const {
+    const ShortString<12>& name = entries_[IndexOf(slot)].name;
+    const unsigned d = at < name.size() ? static_cast<unsigned char>(name.data()[at]) : 0u;
+    return kDescending ? 255u - d : d;
+  }
+  // The last digit: the name's length.
+  unsigned LengthDigit(std::uint32_t slot) const {
+    const auto d = static_cast<unsigned>(entries_[IndexOf(slot)].name.size());
+    return kDescending ? 255u - d : d;
+  }
 
-  static void Insertion(SortKey* keys, std::size_t n) {
+  // Of two names equal before digit `at`: less than 0, 0 or more than 0
+  // as the first sorts before, with or after the second. (Zeros past the
+  // end and then the length order names as their bytes do, a name that
+  // begins another first.)
+  int Compare(std::uint32_t a, std::uint32_t b, std::size_t at) const {
+    const ShortString<12>& x = entries_[IndexOf(a)].name;
+    const ShortString<12>& y = entries_[IndexOf(b)].name;
+    const std::size_t n = std::min(x.size(), y.size());
+    int c = 0;
+    for (std::size_t p = at; p < n && c == 0; ++p)
+      c = static_cast<int>(static_cast<unsigned char>(x[p])) - static_cast<int>(static_cast<unsigned char>(y[p]));
+    if (c == 0) c = static_cast<int>(x.size()) - static_cast<int>(y.size());
+    return kDescending ? -c : c;
+  }
+
+  // The first digit at which some of the n names differ from the first
+  // (13 when all are equal), read a word at a time.
+  std::size_t FirstDifference(const std::uint32_t* slots, std::size_t n) const {
+    const ShortString<12>& first = entries_[IndexOf(slots[0])].name;
+    const std::uint64_t head = FirstEight(first);
+    const std::uint32_t tail = first.size() > 8 ? LastFour(first) : 0;
+    std::uint64_t heads = 0;
+    std::uint32_t tails = 0;
+    std::size_t lengths = 0;
     for (std::size_t k = 1; k < n; ++k) {
-      const SortKey key = keys[k];
-      std::size_t at = k;
-      for (; at > 0 && Less(key, keys[at - 1]); --at) keys[at] = keys[at - 1];
-      keys[at] = key;
+      const ShortString<12>& name = entries_[IndexOf(slots[k])].name;
+      heads |= FirstEight(name) ^ head;
+      tails |= (name.size() > 8 ? LastFour(name) : 0) ^ tail;
+      lengths |= name.size() ^ first.size();
+    }
+    if (heads != 0) return static_cast<std::size_t>(std::countl_zero(heads) / 8);
+    if (tails != 0) return 8 + static_cast<std::size_t>(std::countl_zero(tails) / 8);
+    return lengths != 0 ? kDigits - 1 : kDigits;
+  }
+
+  void Insertion(std::uint32_t* slots, std::size_t n, std::size_t at) {
+    for (std::size_t k = 1; k < n; ++k) {
+      const std::uint32_t slot = slots[k];
+      std::size_t to = k;
+      for (; to > 0; --to) {
+        const int c = Compare(slot, slots[to - 1], at);
+        if (c == 0) distinct_ = false;
+        if (c >= 0) break;
+        slots[to] = slots[to - 1];
+      }
+      slots[to] = slot;
     }
   }
 
-  // Where byte `at` of a key, read as one 16-byte number, most
-  // significant first, lies in the key's memory.
-  static std::size_t ByteOffset(int at) {
-    const std::size_t half = at < 8 ? offsetof(SortKey, high) : offsetof(SortKey, low);
-    const auto inHalf = static_cast<std::size_t>(at % 8);
-    return half + (std::endian::native == std::endian::little ? 7 - inHalf : inHalf);
-  }
-
-  // How many leading bytes all n keys share (16 when they are equal).
-  static int SharedBytes(const SortKey* keys, std::size_t n) {
-    std::uint64_t high = 0, low = 0;
-    for (std::size_t k = 1; k < n; ++k) {
-      high |= keys[k].high ^ keys[0].high;
-      low |= keys[k].low ^ keys[0].low;
-    }
-    if (high != 0) return std::countl_zero(high) / 8;
-    return low != 0 ? 8 + std::countl_zero(low) / 8 : kKeyBytes;
-  }
-
-  // Sorts the n keys at `keys`, which agree in their bytes before `at`, in
-  // place: each key is swapped straight into the part of the range its
-  // byte goes to, and each part is then sorted by the bytes after. At most
-  // 16 levels deep.
-  static void Radix(SortKey* keys, std::size_t n, int at) {
-    // A byte all the keys share orders nothing: the next one is read.
-    for (; n > kFew && at < kKeyBytes; ++at) {
-      // The byte read straight from each key's bytes in memory.
-      const std::size_t offset = ByteOffset(at);
-      auto byteOf = [offset](const SortKey& key) {
-        return static_cast<unsigned>(reinterpret_cast<const unsigned char*>(&key)[offset]);
-      };
-      // How many keys have each value; the AND and the OR of the values
-      // bound the lowest and the highest from below and above.
+  // Sorts the n slots at `slots`, whose names agree before digit `at`,
+  // in place: each slot is swapped straight into the part of the range
+  // its digit goes to, and each part is then sorted by the digits after.
+  // At most 13 levels deep.
+  void Radix(std::uint32_t* slots, std::size_t n, std::size_t at) {
+    // A digit all the names share orders nothing: the next one is read.
+    for (; n > kFew && at < kDigits; ++at) {
+      // Each name's digit into its slot; how many names have each value;
+      // the AND and the OR of the values bound the lowest and the highest
+      // from below and above.
       std::array<std::uint32_t, 256> counts{};
       unsigned lowest = 255, highest = 0;
-      for (std::size_t k = 0; k < n; ++k) {
-        const unsigned b = byteOf(keys[k]);
-        ++counts[b];
-        lowest &= b;
-        highest |= b;
-      }
+      auto count = [&](auto digit) {
+        for (std::size_t k = 0; k < n; ++k) {
+          const unsigned d = digit(slots[k]);
+          slots[k] = (slots[k] & ~0xFFu) | d;
+          ++counts[d];
+          lowest &= d;
+          highest |= d;
+        }
+      };
+      if (at < kDigits - 1)
+        count([this, at](std::uint32_t slot) { return ByteDigit(slot, at); });
+      else
+        count([this](std::uint32_t slot) { return LengthDigit(slot); });
       while (counts[lowest] == 0) ++lowest;
       while (counts[highest] == 0) --highest;
       if (lowest == highest) {
-        // Often several such bytes: all of them are passed over at once.
-        at = SharedBytes(keys, n) - 1;
+        // Often several such digits: all of them are passed over at once.
+        at = FirstDifference(slots, n) - 1;
         continue;
       }
-      // Where each byte value's part starts and the next key of it goes.
+      // Where each value's part starts and the next slot of it goes.
       std::array<std::uint32_t, 256> starts, next;
       std::uint32_t sum = 0;
-      for (unsigned b = lowest; b <= highest; ++b) {
-        starts[b] = next[b] = sum;
-        sum += counts[b];
+      for (unsigned d = lowest; d <= highest; ++d) {
+        starts[d] = next[d] = sum;
+        sum += counts[d];
       }
-      // Each part in turn is filled: a key that belongs elsewhere is
+      // Each part in turn is filled: a slot that belongs elsewhere is
       // swapped to its own part's next place, until one that belongs here
-      // comes back. Every swap puts one key where it stays.
-      for (unsigned b = lowest; b <= highest; ++b) {
-        const std::uint32_t end = starts[b] + counts[b];
-        while (next[b] < end) {
-          SortKey key = keys[next[b]];
-          for (unsigned d = byteOf(key); d != b; d = byteOf(key)) std::swap(key, keys[next[d]++]);
-          keys[next[b]++] = key;
+      // comes back. Every swap puts one slot where it stays.
+      for (unsigned d = lowest; d <= highest; ++d) {
+        const std::uint32_t end = starts[d] + counts[d];
+        while (next[d] < end) {
+          std::uint32_t slot = slots[next[d]];
+          for (unsigned t = slot & 0xFFu; t != d; t = slot & 0xFFu) std::swap(slot, slots[next[t]++]);
+          slots[next[d]++] = slot;
         }
       }
-      for (unsigned b = lowest; b <= highest; ++b)
-        if (counts[b] > 1) Radix(keys + starts[b], counts[b], at + 1);
+      for (unsigned d = lowest; d <= highest; ++d)
+        if (counts[d] > 1) Radix(slots + starts[d], counts[d], at + 1);
       return;
     }
-    Insertion(keys, n);
+    if (at == kDigits && n > 1)
+      distinct_ = false;  // every digit agrees
+    else
+      Insertion(slots, n, at);
   }
+
+  const std::vector<FileEntry>& entries_;
+  bool distinct_ = true;
 };
+
+// Sorts the first `count` entries (and members, when given) by name when
+// no two names are equal; otherwise leaves all as they were and gives
+// false.
+template <bool kDescending>
+bool SortDistinctNames(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std::size_t count) {
+  using Radix = NameRadix<kDescending>;
+  if (count > Radix::kMaxCount) return false;  // (the partitioning takes any count)
+  std::vector<std::uint32_t> slots(count);
+  for (std::size_t k = 0; k < count; ++k) slots[k] = Radix::Slot(k);
+  if (!Radix(entries).Sort(slots)) return false;
+  ArrangeBy(
+      count, [&slots](std::size_t k) { return Radix::IndexOf(slots[k]); },
+      [&slots](std::size_t k) { slots[k] = Radix::Slot(k); }, entries, members);
+  return true;
+}
+
+bool SortDistinctNames(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std::size_t count,
+                       SortOrder order) {
+  return order == SortOrder::NameDescending ? SortDistinctNames<true>(entries, members, count)
+                                            : SortDistinctNames<false>(entries, members, count);
+}
 
 bool NameOrder(SortOrder order) { return order == SortOrder::NameAscending || order == SortOrder::NameDescending; }
 
@@ -258,16 +338,14 @@ bool NameOrder(SortOrder order) { return order == SortOrder::NameAscending || or
 // the deepest recursion in `maxDepth`.
 void Sort(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std::size_t count, SortOrder order,
           int& maxDepth) {
+  maxDepth = 1;
+  if (NameOrder(order) && SortDistinctNames(entries, members, count, order)) return;
+  // Sizes and times repeat, and so may the names of archive members.
   Sorter sorter;
   sorter.keys.reserve(count);
   for (std::size_t k = 0; k < count; ++k) sorter.keys.push_back(KeyOf(order, entries[k], k));
-  maxDepth = 1;
-  if (!NameOrder(order) || !DistinctSorter::Sort(sorter.keys)) {
-    // Sizes and times repeat, and so may the names of archive members.
-    for (std::size_t k = 0; k < count; ++k) sorter.keys[k] = KeyOf(order, entries[k], k);
-    sorter.QuickSort(0, static_cast<std::int32_t>(count) - 1, 1);
-    maxDepth = sorter.maxDepth;
-  }
+  sorter.QuickSort(0, static_cast<std::int32_t>(count) - 1, 1);
+  maxDepth = sorter.maxDepth;
   Arrange(sorter.keys, entries, members);
 }
 

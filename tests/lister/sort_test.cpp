@@ -269,29 +269,32 @@ TEST(Sort, ManyDistinctNamesInByteOrder) {
 TEST(Sort, MembersMoveWithTheirEntriesInArchiveMode) {
   const std::vector<FileEntry> entries = {Entry("C.", 30), Entry("A.", 10), Entry("D.", 40), Entry("B.", 20),
                                           Entry("E.", 10)};
-  for (bool archiveMode : {true, false}) {
-    SCOPED_TRACE(archiveMode);
-    SortBench b;
-    b.Fill(entries);
-    b.lister.state.archiveMode = archiveMode;
-    for (const FileEntry& e : entries) {
-      MemberInfo m;
-      m.packedSize = e.size / 10;
-      m.crc = static_cast<std::uint32_t>(e.name[0]);
-      m.methodText = std::string("M") + e.name[0];
-      b.lister.members.records.push_back(m);
-    }
-    b.Sort(SortOrder::SizeDescending);
-    ASSERT_EQ(b.lister.members.records.size(), entries.size());
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      const FileEntry& e = b.lister.table.entries[k];
-      const MemberInfo& m = b.lister.members.records[k];
-      if (archiveMode) {
-        EXPECT_EQ(m.packedSize, e.size / 10) << k;
-        EXPECT_EQ(m.crc, static_cast<std::uint32_t>(e.name[0])) << k;
-        EXPECT_EQ(m.methodText.str(), std::string("M") + e.name[0]) << k;
-      } else {
-        EXPECT_EQ(m.crc, static_cast<std::uint32_t>(entries[k].name[0])) << k;
+  // Sizes go through the partitioning, distinct names through the radix sort.
+  for (const SortOrder order : {SortOrder::SizeDescending, SortOrder::NameDescending}) {
+    for (bool archiveMode : {true, false}) {
+      SCOPED_TRACE(archiveMode);
+      SortBench b;
+      b.Fill(entries);
+      b.lister.state.archiveMode = archiveMode;
+      for (const FileEntry& e : entries) {
+        MemberInfo m;
+        m.packedSize = e.size / 10;
+        m.crc = static_cast<std::uint32_t>(e.name[0]);
+        m.methodText = std::string("M") + e.name[0];
+        b.lister.members.records.push_back(m);
+      }
+      b.Sort(order);
+      ASSERT_EQ(b.lister.members.records.size(), entries.size());
+      for (std::size_t k = 0; k < entries.size(); ++k) {
+        const FileEntry& e = b.lister.table.entries[k];
+        const MemberInfo& m = b.lister.members.records[k];
+        if (archiveMode) {
+          EXPECT_EQ(m.packedSize, e.size / 10) << k;
+          EXPECT_EQ(m.crc, static_cast<std::uint32_t>(e.name[0])) << k;
+          EXPECT_EQ(m.methodText.str(), std::string("M") + e.name[0]) << k;
+        } else {
+          EXPECT_EQ(m.crc, static_cast<std::uint32_t>(entries[k].name[0])) << k;
+        }
       }
     }
   }
