@@ -161,22 +161,23 @@ void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::v
 // comparisons on the thousands of names of a large folder, that reads the
 // names where they stand and moves only small slots, so that it needs
 // little memory beside the table. A slot holds an entry's index in its
-// high 24 bits and, in its low 8, the digit of the name that the current
-// level sorts by, read once per level.
+// high 16 bits and, in its low 16, the digits of the name that the
+// current level and the next sort by: one read of the names serves two
+// levels.
 template <bool kDescending>
 class NameRadix {
  public:
   explicit NameRadix(const std::vector<FileEntry>& entries) : entries_(entries) {}
 
-  static constexpr std::size_t kMaxCount = std::size_t{1} << 24;
+  static constexpr std::size_t kMaxCount = std::size_t{1} << 16;
 
   /// Sorts the slots (made with Slot); false when two names are equal.
   bool Sort(std::vector<std::uint32_t>& slots) {
-    Radix(slots.data(), slots.size(), 0);
+    Radix<false>(slots.data(), slots.size(), 0);
     return distinct_;
   }
-  static std::uint32_t Slot(std::size_t index) { return static_cast<std::uint32_t>(index << 8); }
-  static std::size_t IndexOf(std::uint32_t slot) { return slot >> 8; }
+  static std::uint32_t Slot(std::size_t index) { return static_cast<std::uint32_t>(index << 16); }
+  static std::size_t IndexOf(std::uint32_t slot) { return slot >> 16; }
 
  private:
   // A name's digits: its 12 bytes, those past its end read as zero, then
@@ -232,12 +233,23 @@ class NameRadix {
     return lengths != 0 ? kDigits - 1 : kDigits;
   }
 
+  // kCached: the slots' low 8 bits hold digit `at` (in the sort's
+  // direction), which decides most pairs without a look at the names.
+  template <bool kCached>
   void Insertion(std::uint32_t* slots, std::size_t n, std::size_t at) {
+    auto compare = [this, at](std::uint32_t a, std::uint32_t b) {
+      if constexpr (kCached) {
+        const unsigned x = a & 0xFFu, y = b & 0xFFu;
+        if (x != y) return x < y ? -1 : 1;
+        return Compare(a, b, at + 1);
+      }
+      return Compare(a, b, at);
+    };
     for (std::size_t k = 1; k < n; ++k) {
       const std::uint32_t slot = slots[k];
       std::size_t to = k;
       for (; to > 0; --to) {
-        const int c = Compare(slot, slots[to - 1], at);
+        const int c = compare(slot, slots[to - 1]);
         if (c == 0) distinct_ = false;
         if (c >= 0) break;
         slots[to] = slots[to - 1];
@@ -249,33 +261,47 @@ class NameRadix {
   // Sorts the n slots at `slots`, whose names agree before digit `at`,
   // in place: each slot is swapped straight into the part of the range
   // its digit goes to, and each part is then sorted by the digits after.
-  // At most 13 levels deep.
+  // kCached: the slots' low 8 bits hold digit `at`, read with the digit
+  // before; otherwise digits `at` and `at + 1` are read into their low 16
+  // bits, so that the level after needs no read of the names. At most 13
+  // levels deep.
+  template <bool kCached>
   void Radix(std::uint32_t* slots, std::size_t n, std::size_t at) {
+    constexpr int kShift = kCached ? 0 : 8;  // where the slot holds this level's digit
+    auto digitOf = [](std::uint32_t slot) { return (slot >> kShift) & 0xFFu; };
     // A digit all the names share orders nothing: the next one is read.
     for (; n > kFew && at < kDigits; ++at) {
-      // Each name's digit into its slot; how many names have each value;
-      // the AND and the OR of the values bound the lowest and the highest
-      // from below and above.
+      // How many names have each value; the AND and the OR of the values
+      // bound the lowest and the highest from below and above.
       std::array<std::uint32_t, 256> counts{};
       unsigned lowest = 255, highest = 0;
-      auto count = [&](auto digit) {
+      auto count = [&](auto read) {
         for (std::size_t k = 0; k < n; ++k) {
-          const unsigned d = digit(slots[k]);
-          slots[k] = (slots[k] & ~0xFFu) | d;
+          if constexpr (!kCached) slots[k] = (slots[k] & 0xFFFF0000u) | read(slots[k]);
+          const unsigned d = digitOf(slots[k]);
           ++counts[d];
           lowest &= d;
           highest |= d;
         }
       };
-      if (at < kDigits - 1)
-        count([this, at](std::uint32_t slot) { return ByteDigit(slot, at); });
+      if constexpr (kCached)
+        count(0);
+      else if (at + 1 < kDigits - 1)
+        count([this, at](std::uint32_t slot) { return ByteDigit(slot, at) << 8 | ByteDigit(slot, at + 1); });
+      else if (at + 1 == kDigits - 1)
+        count([this, at](std::uint32_t slot) { return ByteDigit(slot, at) << 8 | LengthDigit(slot); });
       else
-        count([this](std::uint32_t slot) { return LengthDigit(slot); });
+        count([this](std::uint32_t slot) { return LengthDigit(slot) << 8; });
       while (counts[lowest] == 0) ++lowest;
       while (counts[highest] == 0) --highest;
       if (lowest == highest) {
         // Often several such digits: all of them are passed over at once.
-        at = FirstDifference(slots, n) - 1;
+        const std::size_t next = FirstDifference(slots, n);
+        if constexpr (kCached) {
+          Radix<false>(slots, n, next);
+          return;
+        }
+        at = next - 1;
         continue;
       }
       // Where each value's part starts and the next slot of it goes.
@@ -292,18 +318,18 @@ class NameRadix {
         const std::uint32_t end = starts[d] + counts[d];
         while (next[d] < end) {
           std::uint32_t slot = slots[next[d]];
-          for (unsigned t = slot & 0xFFu; t != d; t = slot & 0xFFu) std::swap(slot, slots[next[t]++]);
+          for (unsigned t = digitOf(slot); t != d; t = digitOf(slot)) std::swap(slot, slots[next[t]++]);
           slots[next[d]++] = slot;
         }
       }
       for (unsigned d = lowest; d <= highest; ++d)
-        if (counts[d] > 1) Radix(slots + starts[d], counts[d], at + 1);
+        if (counts[d] > 1) Radix<!kCached>(slots + starts[d], counts[d], at + 1);
       return;
     }
     if (at == kDigits && n > 1)
       distinct_ = false;  // every digit agrees
     else
-      Insertion(slots, n, at);
+      Insertion<kCached>(slots, n, at);
   }
 
   const std::vector<FileEntry>& entries_;
