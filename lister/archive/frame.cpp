@@ -223,30 +223,52 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
     longTitle = "------ " + CenterText(name, 12) + " ------";
     title = longTitle;
   }
+  // The pieces in their attributes. Where the console shows no attribute
+  // (plain text for a file or a pipe) they are joined with the line end
+  // and written at once, as far as the line's room goes.
+  constexpr std::size_t kLineRoom = 160;
+  char line[kLineRoom];
+  std::size_t length = 0;
+  const bool join = !con.AttributesShown();
+  const auto put = [&](std::uint8_t attribute, std::string_view text) {
+    if (join && text.size() <= kLineRoom - length) {
+      std::memcpy(line + length, text.data(), text.size());
+      length += text.size();
+      return;
+    }
+    if (length > 0) {  // the room ran out: what is joined goes first
+      con.Write(std::string_view(line, length));
+      length = 0;
+    }
+    con.SetAttribute(attribute);
+    con.Write(text);
+  };
   if (lister.layout.columns == 1) {
-    con.Write("      ");
-    con.SetAttribute(titleAttribute);
-    con.Write(title);
-    con.SetAttribute(kNormal);
-    con.Write("         ");
+    put(kNormal, "      ");
+    put(titleAttribute, title);
+    put(kNormal, "         ");
     if (lister.layout.kind == Layout::Kind::Grid) {
-      con.SetAttribute(titleAttribute);
       if (s.archiveComments) {
-        con.Write(commentTitle);
+        put(titleAttribute, commentTitle);
       } else if (s.showAttributes) {
-        con.Write(" Attr     Method      Size    Ratio  ");
-        if (con.Columns() > 80) con.Write("  CRC32   ");
+        put(titleAttribute, " Attr     Method      Size    Ratio  ");
+        if (con.Columns() > 80) put(titleAttribute, "  CRC32   ");
       } else {
-        con.Write("  Method      Size    Ratio    CRC32  ");
+        put(titleAttribute, "  Method      Size    Ratio    CRC32  ");
       }
     }
   } else {
-    con.Write(std::string_view("                           ", 27));
-    con.SetAttribute(titleAttribute);
-    con.Write(title);
+    put(kNormal, std::string_view("                           ", 27));
+    put(titleAttribute, title);
   }
   con.SetAttribute(kNormal);
-  con.WriteLine();
+  if (length + 2 <= kLineRoom) {
+    std::memcpy(line + length, "\r\n", 2);
+    con.Write(std::string_view(line, length + 2));
+  } else {
+    con.Write(std::string_view(line, length));
+    con.WriteLine();
+  }
 }
 
 int OpenArchiveFile(Lister& lister, std::string_view name) {
