@@ -1,11 +1,11 @@
 #include "lister/textout.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 std::string RightAligned(std::string_view text, std::size_t width) {
   std::string out;
@@ -16,47 +16,55 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 
 namespace {
 
-// FixedText for 0 to 2 decimals where the scaled value fits 62 bits,
+// FixedText for 0 to 2 decimals where the scaled value is below 2^62,
 // rounded as printf rounds the exact binary value (a tie to the even
-// digit) without printf's cost: the value times 1, 10 or 100 is exact in
-// the extended type (53 + 7 bits), so its fraction says exactly which way
-// to round. False where that type is not wide enough or the value too
-// large.
+// digit) without printf's cost, in integers alone: the value is a 53-bit
+// whole number m times 2^e, so the value times 1, 10 or 100 is m * scale
+// (below 2^60) times 2^e, and for a negative e the bits shifted out of it
+// say exactly which way to round.
 // The text goes to `out` (kFixedRoom bytes); its length is returned, 0
-// when not handled here.
-std::size_t SmallFixed(double value, int decimals, char* out) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) {
-    return 0;
-  } else {
-    if (decimals < 0 || decimals > 2) return 0;
-    const int scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
-    const long double scaled = static_cast<long double>(value) * scale;
-    if (!(std::fabs(scaled) < 0x1p62L)) return 0;
-    const long double below = std::floor(scaled);
-    const long double fraction = scaled - below;
-    auto n = static_cast<std::int64_t>(below);
-    if (fraction > 0.5L || (fraction == 0.5L && (n & 1) != 0)) ++n;
-    const bool negative = n < 0;  // a value rounded to zero shows no sign
-    const auto magnitude = static_cast<std::uint64_t>(negative ? -n : n);
-    std::uint64_t whole = magnitude, part = 0;  // before and after the point
-    if (decimals == 1) whole = magnitude / 10, part = magnitude % 10;
-    if (decimals == 2) whole = magnitude / 100, part = magnitude % 100;
-    // Written straight to `out`, front to back, once the whole part's
-    // digits are counted.
-    std::size_t wholeDigits = 1;
-    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
-    char* p = out;
-    if (negative) *p++ = '-';
-    p += wholeDigits;
-    DigitsBefore(p, whole);
-    if (decimals > 0) *p++ = '.';
-    if (decimals == 1) *p++ = static_cast<char>('0' + part);
-    if (decimals == 2) {
-      std::memcpy(p, &kDigitPairs[2 * part], 2);
-      p += 2;
-    }
-    return static_cast<std::size_t>(p - out);
+// when not handled here (the value too large).
+template <int kDecimals>
+std::size_t SmallFixed(double value, char* out) {
+  constexpr std::uint64_t kScale = kDecimals == 0 ? 1 : kDecimals == 1 ? 10 : 100;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  // value = m * 2^exponent: a subnormal has no hidden bit and the least
+  // exponent (infinities and NaNs never come here).
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  const std::uint64_t scaled = m * kScale;  // below 2^53 * 100 < 2^60
+  std::uint64_t magnitude = 0;              // the scaled value rounded
+  if (exponent >= 0) {
+    // A whole number: exact while it stays below 2^62.
+    if (exponent > 62 || scaled >= (std::uint64_t{1} << (62 - exponent))) return 0;
+    magnitude = scaled << exponent;
+  } else if (exponent > -64) {
+    const int shift = -exponent;
+    magnitude = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
   }
+  // (A shift of 64 or more leaves less than half: 0.)
+
+  // Made from the back in a buffer whose last 32 bytes (more than the
+  // longest text) are then copied at once.
+  char text[64];
+  char* const end = text + 32;
+  char* p = end;
+  std::uint64_t whole = magnitude;
+  if constexpr (kDecimals > 0) {
+    whole = magnitude / kScale;
+    p = DigitsBefore(p, kScale + magnitude % kScale) + 1;  // leading zeros kept
+    *--p = '.';
+  }
+  p = DigitsBefore(p, whole);
+  // A value rounded to zero shows no sign.
+  if ((bits >> 63) != 0 && magnitude != 0) *--p = '-';
+  std::memcpy(out, p, 32);
+  return static_cast<std::size_t>(end - p);
 }
 
 }  // namespace
@@ -66,7 +74,14 @@ std::size_t FixedChars(double value, int decimals, char* out) {
   if (!std::isfinite(value)) value = 0.0;
   if (value > kCap) value = kCap;
   if (value < -kCap) value = -kCap;
-  if (const std::size_t n = SmallFixed(value, decimals, out); n != 0) return n;
+  std::size_t fast = 0;
+  switch (decimals) {
+    case 0: fast = SmallFixed<0>(value, out); break;
+    case 1: fast = SmallFixed<1>(value, out); break;
+    case 2: fast = SmallFixed<2>(value, out); break;
+    default: break;
+  }
+  if (fast != 0) return fast;
   const int n = std::snprintf(out, kFixedRoom, "%.*f", decimals, value);
   if (n < 0) {
     out[0] = '0';

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -155,6 +156,47 @@ TEST(FixedText, RoundsTheExactBinaryValueAsPrintfDoes) {
       std::string expected = Fixed(value, decimals);
       if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
       ASSERT_EQ(FixedText(value, decimals), expected) << value << " with " << decimals;
+    }
+  }
+}
+
+// Against printf at every binary scale below the cap of 1e18 (from a
+// subnormal value up to 2^59): random bit patterns of every exponent, the neighbours of
+// the halfway points between shown figures, and every ratio of a packed
+// size and a size up to 300 either way the ratio is asked for.
+TEST(FixedText, MatchesPrintfAtEveryBinaryScale) {
+  const auto check = [](double value) {
+    for (int decimals : {0, 1, 2}) {
+      ASSERT_EQ(FixedText(value, decimals), Fixed(value, decimals)) << std::hexfloat << value << " with " << decimals;
+    }
+  };
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state;
+  };
+  for (std::uint64_t biased = 0; biased <= 1023 + 58; ++biased) {
+    for (int i = 0; i < 64; ++i) {
+      const std::uint64_t bits = (next() & 0x800FFFFFFFFFFFFFu) | (biased << 52);
+      check(std::bit_cast<double>(bits));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  for (int k = -20000; k <= 20000; ++k) {
+    const double half = (k + 0.5) / 100.0;
+    check(std::nextafter(half, -1e300));
+    check(half);
+    check(std::nextafter(half, 1e300));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  for (std::int64_t size = 1; size <= 300; ++size) {
+    for (std::int64_t packed = 0; packed <= 2 * size; ++packed) {
+      for (bool packedShare : {false, true}) {
+        Settings settings;
+        settings.packedRatio = packedShare;
+        check(MemberRatio(settings, packed, size));
+        if (::testing::Test::HasFatalFailure()) return;
+      }
     }
   }
 }
