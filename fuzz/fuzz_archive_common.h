@@ -29,20 +29,23 @@ inline void FuzzParser(ArchiveParser parse, const char* fileName, const std::uin
   request.comments = (data[0] & 2) != 0;
   request.capacity = (data[0] & 4) != 0 ? 3 : MemberInfoTable::kCapacity;
   request.archiveName = fileName;
-  const ArchiveContents contents = parse(file, request);
-  if (contents.members.size() > request.capacity) __builtin_trap();
+  ArchiveContents contents;
+  parse(file, request, contents);
+  const std::size_t count = contents.entries.size();
+  if (count > request.capacity || contents.infos.size() != count) __builtin_trap();
+  if (contents.longNames.size() != (request.longNames ? count : 0)) __builtin_trap();
+  if (contents.comments.size() != (request.comments ? count : 0)) __builtin_trap();
   auto plain = [](std::string_view text) {
     for (char c : text) {
       if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
     }
     return true;
   };
-  for (const ParsedMember& m : contents.members) {
-    if (!plain(m.values.name.view()) || !plain(m.values.memberDir.view()) ||
-        !plain(m.comment)) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!plain(contents.entries[i].name.view()) || !plain(contents.infos[i].memberDir.view()) ||
+        (request.comments && !plain(contents.comments[i]))) {
       __builtin_trap();
     }
-    if (!request.comments && !m.comment.empty()) __builtin_trap();
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,34 +34,51 @@ struct MemberValues {
   std::string longName;  // the whole stored name, folders included, in UTF-8 (shown under /E)
 };
 
-/// One member as a parser found it; `comment` is the text of its
-/// description as the format prepares it (empty: none).
-struct ParsedMember {
-  MemberValues values;
-  std::string comment;
-};
-
 enum class ArchiveOutcome {
   Members,    // the members found (possibly none)
   NotOfKind,  // not an archive of the parser's kind (no index, no known format)
   Damaged,    // a header the format rejects, or a read that failed part way
 };
 
+struct ParseRequest;
+
+/// What a parser found. The members are kept as the rows the listing's
+/// tables hold (the file table's entries and the member table's records,
+/// index-parallel), so that the pass hands them over whole instead of
+/// copying them; a member's ratio is left to the pass, which knows how the
+/// listing shows it.
 struct ArchiveContents {
   ArchiveOutcome outcome = ArchiveOutcome::Members;
-  std::vector<ParsedMember> members;
+  std::vector<FileEntry> entries;
+  std::vector<MemberInfo> infos;
+  // Index-parallel as well, only when the request asks for them: each
+  // member's whole stored name in UTF-8, and the text of its description
+  // as the format prepares it (empty: none).
+  std::vector<std::string> longNames;
+  std::vector<std::string> comments;
   bool overflow = false;  // the archive held more members than were kept
   std::string detail;     // what went wrong, where the format says (untrusted)
+
+  std::size_t size() const { return entries.size(); }
+  bool empty() const { return entries.empty(); }
 };
 
-/// Keeps a member unless the capacity is reached; then sets overflow and
-/// returns false (the walk ends).
-bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
+/// The parts of a new member for a parser to fill; longName and comment
+/// are null where the request does not ask for them.
+struct MemberRow {
+  FileEntry& entry;
+  MemberInfo& info;
+  std::string* longName;
+  std::string* comment;
+};
+
+/// A new, empty member at the end of the lists, or nothing (overflow set,
+/// the walk ends) when the request's capacity is reached.
+std::optional<MemberRow> NewMember(ArchiveContents& contents, const ParseRequest& request);
+/// The same for a member whose values are ready: false when it was not
+/// kept.
+bool KeepMember(ArchiveContents& contents, const ParseRequest& request, MemberValues values,
                 std::string comment = {});
-/// The same for a member filled in where it is kept: a new member at the
-/// end of the list, or null (overflow set, the walk ends) when the
-/// capacity is reached.
-ParsedMember* NewMember(ArchiveContents& contents, std::size_t capacity);
 
 /// What a parse is asked for. Progress is called now and then during long
 /// reads with the bytes read so far (only by parsers that read whole
@@ -75,21 +93,23 @@ struct ParseRequest {
   void* progressContext = nullptr;
 };
 
-/// A parser: reads the archive and returns its members and the outcome.
-/// It prints nothing and touches no table.
-using ArchiveParser = ArchiveContents (*)(archive_io::ArchiveFile& file,
-                                          const ParseRequest& options);
-ArchiveContents ParseZip(archive_io::ArchiveFile& file, const ParseRequest& options);
-ArchiveContents ParseArj(archive_io::ArchiveFile& file, const ParseRequest& options);
-ArchiveContents ParseLzh(archive_io::ArchiveFile& file, const ParseRequest& options);
+/// A parser: reads the archive and puts its members and the outcome in
+/// `contents`, which comes with empty lists (their room may be lent by the
+/// caller) and the outcome Members. It prints nothing and touches no table.
+using ArchiveParser = void (*)(archive_io::ArchiveFile& file, const ParseRequest& options,
+                               ArchiveContents& contents);
+void ParseZip(archive_io::ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents);
+void ParseArj(archive_io::ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents);
+void ParseLzh(archive_io::ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents);
 #if PELMORA_LIBARCHIVE
 /// Every other common format (tar and its compressed forms, 7z, RAR, CAB,
 /// ISO 9660, cpio, ar, RPM) through libarchive.
-ArchiveContents ParseWithLibarchive(archive_io::ArchiveFile& file, const ParseRequest& options);
+void ParseWithLibarchive(archive_io::ArchiveFile& file, const ParseRequest& options,
+                         ArchiveContents& contents);
 /// The same, where a single compressed file (not a tar stream) is also
 /// taken: one member, named after the archive without its extension.
-ArchiveContents ParseStreamWithLibarchive(archive_io::ArchiveFile& file,
-                                          const ParseRequest& options);
+void ParseStreamWithLibarchive(archive_io::ArchiveFile& file, const ParseRequest& options,
+                               ArchiveContents& contents);
 #endif
 
 /// Lists one archive of listingDir: title line, opening, parse, messages,
@@ -118,6 +138,7 @@ SplitPath SplitMemberPath(std::string_view storedPath);
 /// SplitMemberPath straight into a member's folder and name, each control
 /// character shown as '?' (as PrintableText would show it).
 void SetMemberPath(MemberValues& values, std::string_view storedPath);
+void SetMemberPath(ShortString<12>& name, ShortString<79>& memberDir, std::string_view storedPath);
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size);
 std::string CenterText(std::string_view text, std::size_t width);
 std::string SlashesToBackslashes(std::string_view text);

@@ -85,8 +85,7 @@ std::uint8_t UnixModeAttributes(std::uint16_t mode, std::uint8_t fileType) {
 
 }  // namespace
 
-ArchiveContents ParseArj(ArchiveFile& file, const ParseRequest& options) {
-  ArchiveContents contents;
+void ParseArj(ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents) {
   // The main header is not looked into; only its size is needed to find
   // the first file header behind it.
   std::array<std::uint8_t, kFixedRead> fixed{};
@@ -147,7 +146,7 @@ ArchiveContents ParseArj(ArchiveFile& file, const ParseRequest& options) {
       description = CommentDescription(
           std::string_view(reinterpret_cast<const char*>(rest.data()) + from, count));
     }
-    if (!KeepMember(contents, options.capacity, std::move(values), std::move(description))) break;
+    if (!KeepMember(contents, options, std::move(values), std::move(description))) break;
 
     // Behind the basic header: its CRC and the size of the first extended
     // header, then the packed data. The size is not 0 here, so the walk
@@ -156,5 +155,4 @@ ArchiveContents ParseArj(ArchiveFile& file, const ParseRequest& options) {
     if (next > file.size()) break;
     position = next;
   }
-  return contents;
 }

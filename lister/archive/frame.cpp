@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -354,6 +355,43 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closi
 
 namespace {
 
+/// Puts what a parser found into the emptied tables: the members' rows
+/// moved in whole, their ratios worked out as the listing shows them, and
+/// their long names and comments filed.
+void TakeMembers(Lister& lister, ArchiveContents& contents) {
+  FileTable& table = lister.table;
+  // The tables never take more than they hold (the request's capacity
+  // says so already).
+  const auto most = static_cast<std::size_t>(std::min(MemberInfoTable::kCapacity, FileTable::kCapacity));
+  if (contents.entries.size() > most || contents.infos.size() != contents.entries.size()) {
+    lister.members.overflow = true;
+    contents.entries.resize(std::min(most, std::min(contents.entries.size(), contents.infos.size())));
+    contents.infos.resize(contents.entries.size());
+  }
+  const std::size_t count = contents.entries.size();
+  table.entries = std::move(contents.entries);
+  table.entryCount = static_cast<std::int32_t>(count);
+  lister.members.records = std::move(contents.infos);
+  for (std::size_t i = 0; i < count; ++i) {
+    MemberInfo& info = lister.members.records[i];
+    if (info.packedSize >= 0) info.ratio = MemberRatio(lister.settings, info.packedSize, table.entries[i].size);
+  }
+  if (lister.settings.longNames && contents.longNames.size() >= count) {
+    contents.longNames.resize(count);
+    table.hostNames = std::move(contents.longNames);
+    for (std::size_t i = 0; i < count; ++i) table.entries[i].hostName = static_cast<std::uint16_t>(i + 1);
+  }
+  if (lister.settings.archiveComments && contents.comments.size() >= count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      // Filed under the upper-case name: the index is sorted by its bytes
+      // and searched upper-cased, so a lower-case name would never be found.
+      if (!contents.comments[i].empty())
+        AddDescription(lister.descriptions, UpperText(table.entries[i].name.view()), contents.comments[i]);
+    }
+  }
+  if (contents.overflow) lister.members.overflow = true;
+}
+
 bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
                        archive_io::WindowStore& window, std::string* closingMessage) {
   // Passed over without a line when it is not a ZIP archive after all.
@@ -369,7 +407,11 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
       std::min(MemberInfoTable::kCapacity, FileTable::kCapacity));
   options.archiveName = name.view();
   options.longNames = lister.settings.longNames;
+  // The parser fills the tables' own (emptied) lists, which keep their
+  // room from one archive to the next, and hands them back.
   ArchiveContents contents;
+  contents.entries = std::move(lister.table.entries);
+  contents.infos = std::move(lister.members.records);
   {
     archive_io::ArchiveFile file(lister.dos, handle, window);
     Progress progress{lister, file.size()};
@@ -378,19 +420,10 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
       options.progress = &Progress::Report;
       options.progressContext = &progress;
     }
-    contents = kind.parser(file, options);
+    kind.parser(file, options, contents);
     progress.Clear();
   }
-
-  for (const ParsedMember& member : contents.members) {
-    if (!AddMember(lister, member.values)) break;
-    if (options.comments && !member.comment.empty()) {
-      // Filed under the upper-case name: the index is sorted by its bytes
-      // and searched upper-cased, so a lower-case name would never be found.
-      AddDescription(lister.descriptions, UpperText(member.values.name.view()), member.comment);
-    }
-  }
-  if (contents.overflow) lister.members.overflow = true;
+  TakeMembers(lister, contents);
   if (contents.outcome == ArchiveOutcome::NotOfKind && kind.parser == &ParseZip) {
     Message(lister, "  Can't find index !  ( Multi-volume?  Use /Z& )");
     return false;
@@ -404,9 +437,10 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
     // ended, as libarchive gives it.
     std::string text = "  Can't read " + lister.listingDir.str() + name.str() + " !  ( " +
                        PrintableText(contents.detail) + " )";
-    if (contents.members.empty() || closingMessage == nullptr) {
+    const bool found = lister.table.entryCount > 0;  // the members handed over
+    if (!found || closingMessage == nullptr) {
       Message(lister, text);
-      return !contents.members.empty();
+      return found;
     }
     *closingMessage = text;
   }
@@ -415,21 +449,32 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
 
 }  // namespace
 
-bool KeepMember(ArchiveContents& contents, std::size_t capacity, MemberValues values,
-                std::string comment) {
-  ParsedMember* member = NewMember(contents, capacity);
-  if (member == nullptr) return false;
-  member->values = std::move(values);
-  member->comment = std::move(comment);
-  return true;
+std::optional<MemberRow> NewMember(ArchiveContents& contents, const ParseRequest& request) {
+  if (contents.entries.size() >= request.capacity) {
+    contents.overflow = true;
+    return std::nullopt;
+  }
+  MemberRow row{contents.entries.emplace_back(), contents.infos.emplace_back(), nullptr, nullptr};
+  if (request.longNames) row.longName = &contents.longNames.emplace_back();
+  if (request.comments) row.comment = &contents.comments.emplace_back();
+  return row;
 }
 
-ParsedMember* NewMember(ArchiveContents& contents, std::size_t capacity) {
-  if (contents.members.size() >= capacity) {
-    contents.overflow = true;
-    return nullptr;
-  }
-  return &contents.members.emplace_back();
+bool KeepMember(ArchiveContents& contents, const ParseRequest& request, MemberValues values,
+                std::string comment) {
+  const std::optional<MemberRow> row = NewMember(contents, request);
+  if (!row) return false;
+  row->entry.attr = values.attr;
+  row->entry.time = values.time;
+  row->entry.size = values.size;
+  row->entry.name = values.name;
+  row->info.packedSize = values.packedSize;
+  row->info.methodText = values.methodText;
+  row->info.crc = values.crc;
+  row->info.memberDir = values.memberDir;
+  if (row->longName != nullptr) *row->longName = std::move(values.longName);
+  if (row->comment != nullptr) *row->comment = std::move(comment);
+  return true;
 }
 
 bool AddMember(Lister& lister, const MemberValues& values) {
@@ -528,7 +573,7 @@ constexpr ShownPathBytes kShownPath;
 
 }  // namespace
 
-void SetMemberPath(MemberValues& values, std::string_view storedPath) {
+void SetMemberPath(ShortString<12>& shortName, ShortString<79>& memberDir, std::string_view storedPath) {
   // Every member of every archive comes through here: the parts are cut
   // out of the stored path and made printable in one copy. The characters
   // that part a path are all printable, so the path splits as its
@@ -554,13 +599,17 @@ void SetMemberPath(MemberValues& values, std::string_view storedPath) {
       if (extension < 4) name[stem + extension++] = kShownPath.name[b];
     }
   }
-  values.name.assign(std::string_view(name, stem + extension));
+  shortName.assign(std::string_view(name, stem + extension));
 
   const std::size_t dirLength = rest < kMemberDirKept ? rest : kMemberDirKept;
   char dir[kMemberDirKept];
   for (std::size_t i = 0; i < dirLength; ++i)
     dir[i] = kShownPath.folder[static_cast<unsigned char>(storedPath[i])];
-  values.memberDir.assign(std::string_view(dir, dirLength));
+  memberDir.assign(std::string_view(dir, dirLength));
+}
+
+void SetMemberPath(MemberValues& values, std::string_view storedPath) {
+  SetMemberPath(values.name, values.memberDir, storedPath);
 }
 
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size) {

@@ -214,13 +214,13 @@ class Utf8Locale {
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-ArchiveContents Parse(ArchiveFile& file, const ParseRequest& request, bool singleStream) {
-  ArchiveContents contents;
+void Parse(ArchiveFile& file, const ParseRequest& request, bool singleStream,
+           ArchiveContents& contents) {
   Utf8Locale utf8;
   struct archive* a = archive_read_new();
   if (a == nullptr) {
     contents.outcome = ArchiveOutcome::Damaged;
-    return contents;
+    return;
   }
   archive_read_support_filter_gzip(a);
   archive_read_support_filter_bzip2(a);
@@ -263,7 +263,7 @@ ArchiveContents Parse(ArchiveFile& file, const ParseRequest& request, bool singl
           contents.outcome = ArchiveOutcome::NotOfKind;
           contents.detail = "not compressed data";
           archive_read_free(a);
-          return contents;
+          return;
         }
       }
       method = FormatText(a);
@@ -283,34 +283,34 @@ ArchiveContents Parse(ArchiveFile& file, const ParseRequest& request, bool singl
     text += method.substr(0, 8);
     text.resize(9, ' ');
     values.methodText = text;
-    if (!KeepMember(contents, request.capacity, values)) break;
+    if (!KeepMember(contents, request, values)) break;
     if (raw) {
       // The one member's size is known only once the stream is read.
       la_int64_t total = 0;
       std::vector<char> sink(kReadBlock);
       la_ssize_t n = 0;
       while ((n = archive_read_data(a, sink.data(), sink.size())) > 0) total += n;
-      contents.members.back().values.size = total;
+      contents.entries.back().size = total;
       if (n < 0) status = ARCHIVE_FATAL;
       break;
     }
   }
   if (status != ARCHIVE_EOF && status != ARCHIVE_OK && !contents.overflow) {
-    contents.outcome = method.empty() && contents.members.empty() ? ArchiveOutcome::NotOfKind
+    contents.outcome = method.empty() && contents.empty() ? ArchiveOutcome::NotOfKind
                                                                    : ArchiveOutcome::Damaged;
     const char* error = archive_error_string(a);
     contents.detail = error != nullptr ? std::string(error).substr(0, kDetailKept) : "read error";
   }
   archive_read_free(a);
-  return contents;
 }
 
 }  // namespace
 
-ArchiveContents ParseWithLibarchive(ArchiveFile& file, const ParseRequest& request) {
-  return Parse(file, request, false);
+void ParseWithLibarchive(ArchiveFile& file, const ParseRequest& request, ArchiveContents& contents) {
+  Parse(file, request, false, contents);
 }
 
-ArchiveContents ParseStreamWithLibarchive(ArchiveFile& file, const ParseRequest& request) {
-  return Parse(file, request, true);
+void ParseStreamWithLibarchive(ArchiveFile& file, const ParseRequest& request,
+                               ArchiveContents& contents) {
+  Parse(file, request, true, contents);
 }

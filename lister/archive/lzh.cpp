@@ -88,8 +88,7 @@ std::string Level2Name(const std::vector<std::uint8_t>& header) {
 
 }  // namespace
 
-ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
-  ArchiveContents contents;
+void ParseLzh(ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents) {
   std::vector<std::uint8_t> header;
   std::int64_t position = 0;
   for (;;) {
@@ -108,7 +107,7 @@ ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
       if (file.ReadAt(position, header.data(), header.size()) < total) break;
       MemberValues values = LzhMember(header.data(), Level2Name(header), options.longNames);
       values.time = archive_io::UnixToDosTime(Le32(header.data() + kStamp));
-      if (!KeepMember(contents, options.capacity, std::move(values))) break;
+      if (!KeepMember(contents, options, std::move(values))) break;
       next = position + static_cast<std::int64_t>(total) + Le32(header.data() + kPackedSize);
     } else {
       std::size_t headerEnd = 2 + static_cast<std::size_t>(headerSize);
@@ -117,7 +116,7 @@ ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
       for (std::size_t i = 2; i < headerEnd; ++i) sum += header[i];
       if ((sum & 0xFF) != header[kChecksum]) {
         contents.outcome = ArchiveOutcome::Damaged;
-        return contents;
+        return;
       }
       // The name: its length byte, then the characters, all inside the
       // header.
@@ -127,7 +126,7 @@ ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
                               std::min(nameLength, available));
       MemberValues values = LzhMember(header.data(), stored, options.longNames);
       values.time = Le32(header.data() + kStamp);
-      if (!KeepMember(contents, options.capacity, std::move(values))) break;
+      if (!KeepMember(contents, options, std::move(values))) break;
       next = position + static_cast<std::int64_t>(headerEnd) + Le32(header.data() + kPackedSize);
     }
     // Header sizes are at least 1 and every field is unsigned: the next
@@ -135,5 +134,4 @@ ArchiveContents ParseLzh(ArchiveFile& file, const ParseRequest& options) {
     if (next > file.size()) break;
     position = next;
   }
-  return contents;
 }

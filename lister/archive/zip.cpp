@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -212,12 +213,11 @@ ExtraValues ReadExtra(const std::uint8_t* data, std::size_t length, bool wantSiz
   return v;
 }
 
-/// Fills the values a header's extra field changes; a name or comment in
-/// UTF-8 (flag bit 11) is turned into code page 437, case kept.
-void ApplyExtra(MemberValues& values, const ExtraValues& extra) {
-  if (extra.timeRank > 0) values.time = archive_io::UnixToDosTime(extra.unixTime);
-  if (extra.haveSize) values.size = static_cast<std::int64_t>(extra.size & INT64_MAX);
-  if (extra.havePacked) values.packedSize = static_cast<std::int64_t>(extra.packed & INT64_MAX);
+/// Fills the values a header's extra field changes.
+void ApplyExtra(const MemberRow& row, const ExtraValues& extra) {
+  if (extra.timeRank > 0) row.entry.time = archive_io::UnixToDosTime(extra.unixTime);
+  if (extra.haveSize) row.entry.size = static_cast<std::int64_t>(extra.size & INT64_MAX);
+  if (extra.havePacked) row.info.packedSize = static_cast<std::int64_t>(extra.packed & INT64_MAX);
 }
 
 std::string StoredText(std::string text, std::uint16_t flags) {
@@ -237,16 +237,16 @@ std::string LongName(std::string_view stored, std::uint16_t flags, const ExtraVa
 /// UTF-8 when the flag says so or a Unicode path block gives it, made in
 /// `converted`; else as stored), and its whole name in UTF-8 when the
 /// request asks for it.
-void SetNames(MemberValues& values, std::string_view stored, std::uint16_t flags,
-              const ExtraValues& extra, const ParseRequest& options, std::string& converted) {
+void SetNames(const MemberRow& row, std::string_view stored, std::uint16_t flags,
+              const ExtraValues& extra, std::string& converted) {
   std::string_view path = stored;
   if ((flags & kFlagUtf8) != 0) {
     path = converted = Utf8ToCp437(stored, false);
   } else if (!extra.utf8Name.empty()) {
     path = converted = Utf8ToCp437(extra.utf8Name, false);
   }
-  if (options.longNames) values.longName = LongName(stored, flags, extra);
-  SetMemberPath(values, path.substr(0, kNameKept));
+  if (row.longName != nullptr) *row.longName = LongName(stored, flags, extra);
+  SetMemberPath(row.entry.name, row.info.memberDir, path.substr(0, kNameKept));
 }
 
 /// The central directory's offset from a ZIP64 locator right in front of
@@ -332,26 +332,25 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
         ReadExtra(h + central::kSize + nameLength, record.size() - central::kSize - nameLength,
                   Le32(h + central::kSize32) == kZip64Mark,
                   Le32(h + central::kPacked) == kZip64Mark, storedName);
-    ParsedMember* member = NewMember(contents, options.capacity);
-    if (member == nullptr) break;
-    MemberValues& values = member->values;
-    SetNames(values, storedName, flags, extraValues, options, converted);
-    values.attr = h[central::kAttributes];
-    values.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
-                  Le16(h + central::kTime);
-    values.size = Le32(h + central::kSize32);
-    values.packedSize = Le32(h + central::kPacked);
-    values.crc = Le32(h + central::kCrc);
-    SetZipMethodText(values.methodText, Le16(h + central::kMethod), flags);
-    ApplyExtra(values, extraValues);
+    const std::optional<MemberRow> row = NewMember(contents, options);
+    if (!row) break;
+    SetNames(*row, storedName, flags, extraValues, converted);
+    row->entry.attr = h[central::kAttributes];
+    row->entry.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
+                      Le16(h + central::kTime);
+    row->entry.size = Le32(h + central::kSize32);
+    row->info.packedSize = Le32(h + central::kPacked);
+    row->info.crc = Le32(h + central::kCrc);
+    SetZipMethodText(row->info.methodText, Le16(h + central::kMethod), flags);
+    ApplyExtra(*row, extraValues);
 
     const std::int64_t commentPosition =
         position + static_cast<std::int64_t>(central::kSize) + nameLength + extraLength;
-    if (options.comments && commentLength > 0) {
+    if (row->comment != nullptr && commentLength > 0) {
       // (The header's view ends here: the comment's read may move the window.)
       std::string comment(std::min<std::size_t>(commentLength, kCommentKept), '\0');
       comment.resize(file.ReadAt(commentPosition, comment.data(), comment.size()));
-      member->comment = PrintableText(StoredText(comment, flags));
+      *row->comment = PrintableText(StoredText(comment, flags));
     }
     // Every field is unsigned and the fixed part is not empty: the next
     // header always lies beyond this one.
@@ -398,19 +397,18 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     const ExtraValues extraValues = ReadExtra(h + local::kSize + nameLength,
                                               record.size() - local::kSize - nameLength, wide, wide,
                                               storedName);
-    ParsedMember* member = NewMember(contents, options.capacity);
-    if (member == nullptr) break;
-    MemberValues& values = member->values;
-    SetNames(values, storedName, flags, extraValues, options, converted);
-    values.attr = 0xFF;  // local headers carry no attributes
-    values.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
-                  Le16(h + local::kTime);
-    values.size = Le32(h + local::kSize32);
-    values.packedSize = Le32(h + local::kPacked);
-    values.crc = Le32(h + local::kCrc);
-    SetZipMethodText(values.methodText, Le16(h + local::kMethod), flags);
-    ApplyExtra(values, extraValues);
-    const std::int64_t packedSize = values.packedSize;
+    const std::optional<MemberRow> row = NewMember(contents, options);
+    if (!row) break;
+    SetNames(*row, storedName, flags, extraValues, converted);
+    row->entry.attr = 0xFF;  // local headers carry no attributes
+    row->entry.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
+                      Le16(h + local::kTime);
+    row->entry.size = Le32(h + local::kSize32);
+    row->info.packedSize = Le32(h + local::kPacked);
+    row->info.crc = Le32(h + local::kCrc);
+    SetZipMethodText(row->info.methodText, Le16(h + local::kMethod), flags);
+    ApplyExtra(*row, extraValues);
+    const std::int64_t packedSize = row->info.packedSize;
 
     // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
     // the file ends the walk before it is added.
@@ -433,25 +431,24 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
 
 }  // namespace
 
-ArchiveContents ParseZip(ArchiveFile& file, const ParseRequest& options) {
-  ArchiveContents contents;
+void ParseZip(ArchiveFile& file, const ParseRequest& options, ArchiveContents& contents) {
   if (options.sequential) {
     WalkLocalHeaders(file, options, contents);
-    return contents;
+    return;
   }
   std::int64_t directory = 0;
   std::size_t entries = 0;
   if (!FindCentralDirectory(file, directory, entries)) {
     contents.outcome = ArchiveOutcome::NotOfKind;
-    return contents;
+    return;
   }
   // Room for the members the end record announces, as far as the
   // directory's bytes could hold them and the request keeps them.
   if (directory >= 0 && directory < file.size()) {
     const auto room = static_cast<std::uint64_t>(file.size() - directory) / central::kSize;
-    contents.members.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>({entries, options.capacity, room})));
+    const auto announced = static_cast<std::size_t>(std::min<std::uint64_t>({entries, options.capacity, room}));
+    contents.entries.reserve(announced);
+    contents.infos.reserve(announced);
   }
   WalkCentralDirectory(file, directory, options, contents);
-  return contents;
 }
