@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "archive_bench.h"
 #include "lister/archive/archive_io.h"
+#include "lister/textout.h"
 
 namespace archivetest {
 namespace {
@@ -41,6 +44,32 @@ TEST(ArchiveHelpers, SplitMemberPath) {
   EXPECT_EQ(v.memberDir.view(), "d?r\\sub?\\");
   EXPECT_EQ(v.name.view(), "n?me.t?x");
   EXPECT_EQ(SlashesToBackslashes("a/b//c\\d"), "a\\b\\\\c\\d");
+}
+
+// Straight into a member, the path is cut where SplitMemberPath cuts it
+// and shown as PrintableText shows it, for paths of every length up to 40
+// made of the bytes that matter: the separators, the dot, a letter, a
+// control character, 127 and a byte above 127, at every place of the
+// 8-byte groups the cut looks at.
+TEST(ArchiveHelpers, SetMemberPathCutsAsSplitMemberPathDoes) {
+  constexpr char kBytes[] = {'a', '.', '/', '\\', ':', '\x01', '\x7f', '\xe9'};
+  std::uint64_t state = 0x2545F4914F6CDD1Du;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (int round = 0; round < 400; ++round) {
+      std::string stored;
+      for (std::size_t i = 0; i < length; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        // Mostly letters, so that names and folders of some length occur.
+        const auto pick = static_cast<std::size_t>(state >> 61);
+        stored += (state >> 40) % 3 == 0 ? kBytes[pick] : 'a';
+      }
+      const SplitPath expected = SplitMemberPath(stored);
+      MemberValues v;
+      SetMemberPath(v, stored);
+      ASSERT_EQ(v.memberDir.view(), PrintableText(expected.memberDir.view())) << stored;
+      ASSERT_EQ(v.name.view(), PrintableText(expected.name.view())) << stored;
+    }
+  }
 }
 
 // The readers jump about a file (its end first, then the directory before
