@@ -261,7 +261,12 @@ class Batch {
     attr_ = attr;
     text_.append(text);
   }
-  void AddLineEnd() { Add("\r\n"); }
+  // (Two characters: far less than a piece.)
+  void AddLineEnd() {
+    LineText& text = Text();
+    text += '\r';
+    text += '\n';
+  }
 
   /// The gathered text, to append up to kPiece characters to in the
   /// console's current attribute.
@@ -928,7 +933,7 @@ void Renderer::MemberColumns(std::int32_t index) {
   MakeTailVisible();
   LineText& s = batch_.Text();
   if (s_.showAttributes) s += "  ";
-  s += " ";
+  s += ' ';
   AppendPrintable(s, m.methodText);
   if (m.packedSize < 0) {
     // Solid archives and compressed streams keep no packed size per member.
@@ -961,7 +966,7 @@ void Renderer::MemberColumns(std::int32_t index) {
     else {
       char hex[11] = {' ', ' ', ' '};
       PutHex(hex + 3, m.crc);
-      s.append(std::string_view(hex, 11));
+      s.AppendFixed<11>(hex, 11);
     }
   }
 }
