@@ -4,6 +4,7 @@
 // ratios, centred text).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,10 @@
 #include "lister/textout.h"
 #include "platform/cp437.h"
 #include "platform/dospath.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -573,7 +578,64 @@ constexpr ShownPathBytes kShownPath;
 
 }  // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+/// SetMemberPath for a stored path of at most 16 bytes, all printable
+/// ASCII (as most are): the path is looked at in one group of 16, where
+/// one comparison per kind of byte finds every separator and dot at once.
+/// False (nothing set) for any other path.
+bool SetShortAsciiPath(ShortString<12>& shortName, ShortString<79>& memberDir,
+                       std::string_view storedPath) {
+  const std::size_t size = storedPath.size();
+  if (size > 16) return false;
+  // The path at the front of 32 bytes, zeros after it (so that copies of a
+  // fixed size from any place in the path stay inside).
+  char bytes[32] = {};
+  const char* const p = storedPath.data();
+  if (size >= 8) {
+    std::memcpy(bytes, p, 8);
+    std::memcpy(bytes + size - 8, p + size - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = p[i];
+  }
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const unsigned inPath = (1u << size) - 1;
+  // Taken as signed, a printable byte is above 31 (which leaves out 128 to
+  // 255) and not 127.
+  const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(127)),
+                                             _mm_cmpgt_epi8(v, _mm_set1_epi8(31)));
+  if ((~static_cast<unsigned>(_mm_movemask_epi8(printable)) & inPath) != 0) return false;
+  const __m128i slashes = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+  const __m128i parts = _mm_or_si128(
+      slashes, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+  const auto partMarks = static_cast<unsigned>(_mm_movemask_epi8(parts));
+  // The name starts after the last separator; its first '.' after that.
+  const std::size_t rest = partMarks == 0 ? 0 : static_cast<std::size_t>(32 - std::countl_zero(partMarks));
+  const unsigned dotMarks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))) &
+                            ~((1u << rest) - 1);
+  const std::size_t dot = dotMarks == 0 ? size : static_cast<std::size_t>(std::countr_zero(dotMarks));
+  const std::size_t stem = std::min<std::size_t>(dot - rest, 8);
+  const std::size_t extension = std::min<std::size_t>(size - dot, 4);
+  char name[12];
+  std::memcpy(name, bytes + rest, 8);
+  std::memcpy(name + stem, bytes + dot, 4);
+  shortName.assign(std::string_view(name, stem + extension));
+  // The folder part with each '/' as '\\'.
+  char dir[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dir),
+                   _mm_or_si128(_mm_andnot_si128(slashes, v), _mm_and_si128(slashes, _mm_set1_epi8('\\'))));
+  memberDir.assign(std::string_view(dir, rest));
+  return true;
+}
+
+}  // namespace
+#endif
+
 void SetMemberPath(ShortString<12>& shortName, ShortString<79>& memberDir, std::string_view storedPath) {
+#if defined(__SSE2__)
+  if (SetShortAsciiPath(shortName, memberDir, storedPath)) return;
+#endif
   // Every member of every archive comes through here: the parts are cut
   // out of the stored path and made printable in one copy. The characters
   // that part a path are all printable, so the path splits as its
