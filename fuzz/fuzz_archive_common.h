@@ -13,8 +13,9 @@
 #include "lister/summary.h"
 
 /// Runs one parser on the bytes after the first, which picks the request.
-/// Traps when the parser keeps more members than asked or hands back a
-/// name, folder or comment holding a control character.
+/// Traps when the parser keeps more members than asked, hands back lists
+/// that are not index-parallel (long names and comments only when asked),
+/// or a name, folder or comment holding a control character.
 inline void FuzzParser(ArchiveParser parse, const char* fileName, const std::uint8_t* data,
                        std::size_t size) {
   if (size == 0) return;
