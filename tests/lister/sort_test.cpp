@@ -76,6 +76,20 @@ bool SameRecords(const std::vector<FileEntry>& a, const std::vector<FileEntry>& 
   return true;
 }
 
+// The table sorted by the lister is the reference sort's order of the same
+// entries, record for record.
+template <typename Less>
+::testing::AssertionResult SortsLikeTheReference(const std::vector<FileEntry>& entries, SortOrder order, Less less) {
+  std::vector<FileEntry> expected = entries;
+  int refDepth = 0;
+  ReferenceQuickSort(expected, 0, static_cast<int>(expected.size()) - 1, less, 1, refDepth);
+  SortBench b;
+  b.Fill(entries);
+  b.Sort(order);
+  if (SameRecords(b.lister.table.entries, expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the order differs from the reference sort's";
+}
+
 using Names = std::vector<std::string>;
 
 TEST(Sort, ByName) {
@@ -186,14 +200,7 @@ TEST(Sort, EqualEntriesEndWhereThePartitionLeavesThem) {
         default: return a.name.compare(b.name) > 0;
       }
     };
-    std::vector<FileEntry> expected = entries;
-    int refDepth = 0;
-    ReferenceQuickSort(expected, 0, n - 1, less, 1, refDepth);
-
-    SortBench b;
-    b.Fill(entries);
-    b.Sort(order);
-    EXPECT_TRUE(SameRecords(b.lister.table.entries, expected));
+    EXPECT_TRUE(SortsLikeTheReference(entries, order, less));
   }
 }
 
@@ -218,13 +225,7 @@ TEST(Sort, NamesOfEveryLengthAndByteInByteOrder) {
       const int c = a.name.view().compare(b.name.view());  // std::string_view: unsigned bytes
       return order == SortOrder::NameAscending ? c < 0 : c > 0;
     };
-    std::vector<FileEntry> expected = entries;
-    int refDepth = 0;
-    ReferenceQuickSort(expected, 0, static_cast<int>(expected.size()) - 1, less, 1, refDepth);
-    SortBench b;
-    b.Fill(entries);
-    b.Sort(order);
-    EXPECT_TRUE(SameRecords(b.lister.table.entries, expected)) << "round " << round;
+    EXPECT_TRUE(SortsLikeTheReference(entries, order, less)) << "round " << round;
   }
 }
 
@@ -256,13 +257,7 @@ TEST(Sort, ManyDistinctNamesInByteOrder) {
       const int c = a.name.view().compare(b.name.view());
       return order == SortOrder::NameAscending ? c < 0 : c > 0;
     };
-    std::vector<FileEntry> expected = entries;
-    int refDepth = 0;
-    ReferenceQuickSort(expected, 0, n - 1, less, 1, refDepth);
-    SortBench b;
-    b.Fill(entries);
-    b.Sort(order);
-    EXPECT_TRUE(SameRecords(b.lister.table.entries, expected)) << "round " << round;
+    EXPECT_TRUE(SortsLikeTheReference(entries, order, less)) << "round " << round;
   }
 }
 
