@@ -77,6 +77,9 @@ TEST_F(RedirectTerminal, FilePipeAndTerminalShowTheSameListing) {
                     (tmp.path() / "pipe.txt").string() + "'\n" + pelm + "\necho $? > rc\nsleep 120\n");
   ASSERT_TRUE(term.Start("w", script));
   ASSERT_EQ(ExitCodeIn(work), "0\n") << term.Capture("w");
+  // The exit code is written as soon as pelm ends; the terminal may show
+  // its last lines a moment later on a busy machine.
+  ASSERT_TRUE(term.WaitForText("w", ") free")) << term.Capture("w");
   const std::string screen = term.Capture("w");
   const std::string file = ReadFile(tmp.path() / "file.txt");
   EXPECT_EQ(Comparable(ReadFile(tmp.path() / "pipe.txt")), Comparable(file));
