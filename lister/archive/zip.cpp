@@ -59,33 +59,35 @@ constexpr std::size_t kEntries = 10;
 constexpr std::size_t kDirectoryOffset = 16;
 }  // namespace end_record
 
-namespace central {
-constexpr std::size_t kSize = 46;
-constexpr std::size_t kFlags = 8;
-constexpr std::size_t kMethod = 10;
-constexpr std::size_t kTime = 12;
-constexpr std::size_t kDate = 14;
-constexpr std::size_t kCrc = 16;
-constexpr std::size_t kPacked = 20;
-constexpr std::size_t kSize32 = 24;
-constexpr std::size_t kNameLength = 28;
-constexpr std::size_t kExtraLength = 30;
-constexpr std::size_t kCommentLength = 32;
-constexpr std::size_t kAttributes = 38;
-}  // namespace central
+// The central and local headers' tables are types, so that the code both
+// walks share takes either.
+struct central {
+  static constexpr std::size_t kSize = 46;
+  static constexpr std::size_t kFlags = 8;
+  static constexpr std::size_t kMethod = 10;
+  static constexpr std::size_t kTime = 12;
+  static constexpr std::size_t kDate = 14;
+  static constexpr std::size_t kCrc = 16;
+  static constexpr std::size_t kPacked = 20;
+  static constexpr std::size_t kSize32 = 24;
+  static constexpr std::size_t kNameLength = 28;
+  static constexpr std::size_t kExtraLength = 30;
+  static constexpr std::size_t kCommentLength = 32;
+  static constexpr std::size_t kAttributes = 38;
+};
 
-namespace local {
-constexpr std::size_t kSize = 30;
-constexpr std::size_t kFlags = 6;
-constexpr std::size_t kMethod = 8;
-constexpr std::size_t kTime = 10;
-constexpr std::size_t kDate = 12;
-constexpr std::size_t kCrc = 14;
-constexpr std::size_t kPacked = 18;
-constexpr std::size_t kSize32 = 22;
-constexpr std::size_t kNameLength = 26;
-constexpr std::size_t kExtraLength = 28;
-}  // namespace local
+struct local {
+  static constexpr std::size_t kSize = 30;
+  static constexpr std::size_t kFlags = 6;
+  static constexpr std::size_t kMethod = 8;
+  static constexpr std::size_t kTime = 10;
+  static constexpr std::size_t kDate = 12;
+  static constexpr std::size_t kCrc = 14;
+  static constexpr std::size_t kPacked = 18;
+  static constexpr std::size_t kSize32 = 22;
+  static constexpr std::size_t kNameLength = 26;
+  static constexpr std::size_t kExtraLength = 28;
+};
 
 namespace zip64 {
 constexpr std::size_t kLocatorSize = 20;
@@ -310,6 +312,17 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& 
   return true;
 }
 
+// A member's time, sizes, CRC and method from a central or local header
+// (the same fields at offsets of each header's own table).
+template <typename Header>
+void SetHeaderFields(const MemberRow& row, const std::uint8_t* h, std::uint16_t flags) {
+  row.entry.time = (static_cast<std::uint32_t>(Le16(h + Header::kDate)) << 16) | Le16(h + Header::kTime);
+  row.entry.size = Le32(h + Header::kSize32);
+  row.info.packedSize = Le32(h + Header::kPacked);
+  row.info.crc = Le32(h + Header::kCrc);
+  SetZipMethodText(row.info.methodText, Le16(h + Header::kMethod), flags);
+}
+
 void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseRequest& options,
                           ArchiveContents& contents) {
   std::string converted;
@@ -336,12 +349,7 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     if (!row) break;
     SetNames(*row, storedName, flags, extraValues, converted);
     row->entry.attr = h[central::kAttributes];
-    row->entry.time = (static_cast<std::uint32_t>(Le16(h + central::kDate)) << 16) |
-                      Le16(h + central::kTime);
-    row->entry.size = Le32(h + central::kSize32);
-    row->info.packedSize = Le32(h + central::kPacked);
-    row->info.crc = Le32(h + central::kCrc);
-    SetZipMethodText(row->info.methodText, Le16(h + central::kMethod), flags);
+    SetHeaderFields<central>(*row, h, flags);
     ApplyExtra(*row, extraValues);
 
     const std::int64_t commentPosition =
@@ -401,12 +409,7 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     if (!row) break;
     SetNames(*row, storedName, flags, extraValues, converted);
     row->entry.attr = 0xFF;  // local headers carry no attributes
-    row->entry.time = (static_cast<std::uint32_t>(Le16(h + local::kDate)) << 16) |
-                      Le16(h + local::kTime);
-    row->entry.size = Le32(h + local::kSize32);
-    row->info.packedSize = Le32(h + local::kPacked);
-    row->info.crc = Le32(h + local::kCrc);
-    SetZipMethodText(row->info.methodText, Le16(h + local::kMethod), flags);
+    SetHeaderFields<local>(*row, h, flags);
     ApplyExtra(*row, extraValues);
     const std::int64_t packedSize = row->info.packedSize;
 
