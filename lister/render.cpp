@@ -385,18 +385,25 @@ void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
 
 void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (value % 100)], 2); }
 
+// The high bit of each of the 8 bytes of `w` below 32 or of 127, the
+// bytes AppendPrintable shows as '?'. A borrow may also mark a byte after
+// a marked one, never one before: the lowest mark is exact.
+constexpr std::uint64_t ControlByteMarks(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const std::uint64_t del = w ^ (127 * kOnes);  // a byte of 127 as 0
+  return (((w - 32 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh;
+}
+
 // Control characters from names and comments become '?'.
 void AppendPrintable(LineText& out, std::string_view text) {
   std::size_t i = out.size();
   out.append(text);
   char* const data = out.data();
   // Groups of 8 without a control character are passed over whole.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   for (; i + 8 <= out.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, data + i, sizeof w);
-    const std::uint64_t del = w ^ (127 * kOnes);  // a byte of 127 as 0
-    if ((((w - 32 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh) break;
+    if (ControlByteMarks(w) != 0) break;
   }
   for (; i < out.size(); ++i) {
     const auto u = static_cast<unsigned char>(data[i]);
@@ -416,15 +423,12 @@ void AppendPrintable(LineText& out, const ShortString<N>& text) {
   }
   std::memcpy(to, text.data(), N);
   const std::size_t n = text.size();
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   for (std::size_t i = 0; i < n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, to + i, sizeof w);
-    const std::uint64_t del = w ^ (127 * kOnes);  // a byte of 127 as 0
-    std::uint64_t marks = (((w - 32 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh;
     // Marks are exact up to the first byte they mark; the bytes are then
     // looked at one by one, and only those in the string.
-    if (marks == 0) continue;
+    if (ControlByteMarks(w) == 0) continue;
     for (std::size_t k = i; k < n && k < i + 8; ++k) {
       const auto u = static_cast<unsigned char>(to[k]);
       if (u < 32 || u == 127) to[k] = '?';
