@@ -253,7 +253,7 @@ class Batch {
 
   void Add(std::string_view text) {
     const std::uint8_t attr = con_.CurrentAttribute();
-    if (!text_.empty() && ((attr != attr_ && !joinAttributes_) || text_.size() + text.size() > LineText::kRoom)) Flush();
+    if (!text_.empty() && (!Joins(attr) || text_.size() + text.size() > LineText::kRoom)) Flush();
     if (text.size() > LineText::kRoom) {
       con_.Write(text);
       return;
@@ -273,7 +273,7 @@ class Batch {
   static constexpr std::size_t kPiece = 256;
   LineText& Text() {
     const std::uint8_t attr = con_.CurrentAttribute();
-    if (!text_.empty() && ((attr != attr_ && !joinAttributes_) || LineText::kRoom - text_.size() < kPiece)) Flush();
+    if (!text_.empty() && (!Joins(attr) || LineText::kRoom - text_.size() < kPiece)) Flush();
     attr_ = attr;
     return text_;
   }
@@ -290,6 +290,10 @@ class Batch {
   }
 
  private:
+  // Text in `attr` may join the gathered text: same attribute, or the
+  // console shows none.
+  bool Joins(std::uint8_t attr) const { return attr == attr_ || joinAttributes_; }
+
   Console& con_;
   bool joinAttributes_;  // the console shows no attributes: texts of any join
   LineText text_;
