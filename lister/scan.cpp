@@ -32,21 +32,20 @@ void ReadVolumeLabel(Lister& lister, std::string_view path) {
 // Appends the entry a search found, made in its place at the table's end
 // while the room reserved lasts; AddEntry otherwise.
 bool AddFound(FileTable& table, const FindData& fd) {
-  std::vector<FileEntry>& entries = table.entries;
-  if (entries.size() != static_cast<std::size_t>(table.entryCount) || entries.size() == entries.capacity() ||
-      table.entryCount >= FileTable::kCapacity) {
-    FileEntry entry;
+  const auto fill = [&fd](FileEntry& entry) {
     entry.attr = fd.attr;
     entry.time = fd.time;
     entry.size = fd.size;
     entry.name = fd.name;
+  };
+  std::vector<FileEntry>& entries = table.entries;
+  if (entries.size() != static_cast<std::size_t>(table.entryCount) || entries.size() == entries.capacity() ||
+      table.entryCount >= FileTable::kCapacity) {
+    FileEntry entry;
+    fill(entry);
     return AddEntry(table, entry);
   }
-  FileEntry& entry = entries.emplace_back();  // within the capacity: no allocation
-  entry.attr = fd.attr;
-  entry.time = fd.time;
-  entry.size = fd.size;
-  entry.name = fd.name;
+  fill(entries.emplace_back());  // within the capacity: no allocation
   ++table.entryCount;
   return true;
 }
