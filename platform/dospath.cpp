@@ -11,8 +11,6 @@
 
 namespace dospath {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string Upper(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = Upper(c);

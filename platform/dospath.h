@@ -14,7 +14,7 @@ namespace dospath {
 /// Upper case of a-z only; every other byte is kept (a path may still be
 /// UTF-8 text as typed, whose bytes beyond ASCII are no letters of their
 /// own; Cp437Upper is the upper case of code page text).
-char Upper(char c);
+inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string Upper(std::string_view s);
 
 /// Equal when the texts differ only in the case of a-z.

@@ -152,10 +152,7 @@ NameEntry* NameTable::Find(std::string_view name) {
     // In upper case (a-z only, as DOS names are kept), made in place and
     // taken as a whole.
     char text[shortnames::DosName::capacity()];
-    for (std::size_t k = 0; k < name.size(); ++k) {
-      const char c = name[k];
-      text[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (std::size_t k = 0; k < name.size(); ++k) text[k] = dospath::Upper(name[k]);
     const shortnames::DosName up(std::string_view(text, name.size()));
     // DOS names are unique within a table, so a match here is the match.
     const std::uint32_t next = lastFound_ + 1;  // (the first entry when none was found yet)
