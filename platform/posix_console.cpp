@@ -432,8 +432,7 @@ void PosixConsole::Send(int fd, std::string_view bytes) {
 void PosixConsole::PlainToStdout(std::string_view bytes) {
   constexpr std::size_t kPiece = (kOutputRoom - PlainText::RoomFor(0)) / 3;
   for (; bytes.size() > kPiece; bytes.remove_prefix(kPiece)) PlainToStdout(bytes.substr(0, kPiece));
-  if (kOutputRoom - stdoutSize_ < PlainText::RoomFor(bytes.size()) || !stdoutOut_) MakeStdoutRoom();
-  StdoutFilledTo(plain_.Append(bytes, stdoutOut_.get() + stdoutSize_));
+  StdoutFilledTo(plain_.Append(bytes, StdoutRoom(PlainText::RoomFor(bytes.size()))));
   if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
 }
 

@@ -39,7 +39,6 @@ void ScreenConsole::Write(std::string_view text) {
   }
 }
 
-
 namespace {
 
 // Whether a byte moves the count of text columns other than by one: 13
