@@ -62,6 +62,7 @@ constexpr std::size_t kDirectoryOffset = 16;
 // The central and local headers' tables are types, so that the code both
 // walks share takes either.
 struct central {
+  static constexpr std::uint8_t kSignature[2] = {1, 2};  // after "PK"
   static constexpr std::size_t kSize = 46;
   static constexpr std::size_t kFlags = 8;
   static constexpr std::size_t kMethod = 10;
@@ -77,6 +78,7 @@ struct central {
 };
 
 struct local {
+  static constexpr std::uint8_t kSignature[2] = {3, 4};
   static constexpr std::size_t kSize = 30;
   static constexpr std::size_t kFlags = 6;
   static constexpr std::size_t kMethod = 8;
@@ -312,6 +314,35 @@ bool FindCentralDirectory(ArchiveFile& file, std::int64_t& offset, std::size_t& 
   return true;
 }
 
+// A central or local header at `position` with its name and extra field
+// behind it: the fixed part, the stored name and what the file holds of
+// the extra field (it may end inside that field, not inside the name).
+struct HeaderView {
+  const std::uint8_t* h;  // the fixed part
+  std::string_view storedName;
+  const std::uint8_t* extra;
+  std::size_t extraKept;
+  std::int64_t end;  // where the header ends (its whole extra field behind it)
+  std::uint16_t flags;
+};
+
+template <typename Header>
+std::optional<HeaderView> ViewHeader(ArchiveFile& file, std::int64_t position) {
+  auto record = file.View(position, Header::kSize);
+  if (record.size() != Header::kSize ||
+      !HasSignature(record.data(), Header::kSignature[0], Header::kSignature[1]))
+    return std::nullopt;
+  const std::uint16_t nameLength = Le16(record.data() + Header::kNameLength);
+  const std::uint16_t extraLength = Le16(record.data() + Header::kExtraLength);
+  record = file.View(position, Header::kSize + nameLength + extraLength);
+  if (record.size() < Header::kSize + nameLength) return std::nullopt;
+  const std::uint8_t* h = record.data();
+  return HeaderView{h, std::string_view(reinterpret_cast<const char*>(h + Header::kSize), nameLength),
+                    h + Header::kSize + nameLength, record.size() - Header::kSize - nameLength,
+                    position + static_cast<std::int64_t>(Header::kSize) + nameLength + extraLength,
+                    Le16(h + Header::kFlags)};
+}
+
 // A member's time, sizes, CRC and method from a central or local header
 // (the same fields at offsets of each header's own table).
 template <typename Header>
@@ -327,23 +358,13 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
                           ArchiveContents& contents) {
   std::string converted;
   for (;;) {
-    auto record = file.View(position, central::kSize);
-    if (record.size() != central::kSize || !HasSignature(record.data(), 1, 2)) break;
-    const std::uint16_t nameLength = Le16(record.data() + central::kNameLength);
-    const std::uint16_t extraLength = Le16(record.data() + central::kExtraLength);
-    const std::uint16_t commentLength = Le16(record.data() + central::kCommentLength);
-    // The header again with its name and extra field behind it; the file
-    // may end inside the extra field (what is there is kept), not inside
-    // the name.
-    record = file.View(position, central::kSize + nameLength + extraLength);
-    if (record.size() < central::kSize + nameLength) break;
-    const std::uint8_t* h = record.data();
-    const std::string_view storedName(reinterpret_cast<const char*>(h + central::kSize), nameLength);
-    const std::uint16_t flags = Le16(h + central::kFlags);
-
+    const std::optional<HeaderView> header = ViewHeader<central>(file, position);
+    if (!header) break;
+    const std::uint8_t* h = header->h;
+    const std::string_view storedName = header->storedName;
+    const std::uint16_t flags = header->flags;
     const ExtraValues extraValues =
-        ReadExtra(h + central::kSize + nameLength, record.size() - central::kSize - nameLength,
-                  Le32(h + central::kSize32) == kZip64Mark,
+        ReadExtra(header->extra, header->extraKept, Le32(h + central::kSize32) == kZip64Mark,
                   Le32(h + central::kPacked) == kZip64Mark, storedName);
     const std::optional<MemberRow> row = NewMember(contents, options);
     if (!row) break;
@@ -352,8 +373,8 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     SetHeaderFields<central>(*row, h, flags);
     ApplyExtra(*row, extraValues);
 
-    const std::int64_t commentPosition =
-        position + static_cast<std::int64_t>(central::kSize) + nameLength + extraLength;
+    const std::uint16_t commentLength = Le16(h + central::kCommentLength);
+    const std::int64_t commentPosition = header->end;
     if (row->comment != nullptr && commentLength > 0) {
       // (The header's view ends here: the comment's read may move the window.)
       std::string comment(std::min<std::size_t>(commentLength, kCommentKept), '\0');
@@ -389,22 +410,14 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
   if (position < 0) return;
   std::string converted;
   for (;;) {
-    auto record = file.View(position, local::kSize);
-    if (record.size() != local::kSize || !HasSignature(record.data(), 3, 4)) break;
-    const std::uint16_t nameLength = Le16(record.data() + local::kNameLength);
-    const std::uint16_t extraLength = Le16(record.data() + local::kExtraLength);
-    // The header again with its name and extra field behind it, as in the
-    // central directory.
-    record = file.View(position, local::kSize + nameLength + extraLength);
-    if (record.size() < local::kSize + nameLength) break;
-    const std::uint8_t* h = record.data();
-    const std::string_view storedName(reinterpret_cast<const char*>(h + local::kSize), nameLength);
-    const std::uint16_t flags = Le16(h + local::kFlags);
+    const std::optional<HeaderView> header = ViewHeader<local>(file, position);
+    if (!header) break;
+    const std::uint8_t* h = header->h;
+    const std::string_view storedName = header->storedName;
+    const std::uint16_t flags = header->flags;
     // A local header's ZIP64 block holds both sizes when either is marked.
     const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
-    const ExtraValues extraValues = ReadExtra(h + local::kSize + nameLength,
-                                              record.size() - local::kSize - nameLength, wide, wide,
-                                              storedName);
+    const ExtraValues extraValues = ReadExtra(header->extra, header->extraKept, wide, wide, storedName);
     const std::optional<MemberRow> row = NewMember(contents, options);
     if (!row) break;
     SetNames(*row, storedName, flags, extraValues, converted);
@@ -415,8 +428,7 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
 
     // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
     // the file ends the walk before it is added.
-    const std::int64_t dataStart =
-        position + static_cast<std::int64_t>(local::kSize) + nameLength + extraLength;
+    const std::int64_t dataStart = header->end;
     if (packedSize > file.size() - dataStart) break;
     std::int64_t next = dataStart + packedSize;
     // With flag bit 3 the sizes follow the data in a descriptor; when the
