@@ -32,9 +32,10 @@ struct NameEntry {
   std::uint8_t attr = 0;
   State state : 2 = State::Pending;
   bool link : 1 = false;  // a link to another place: searches report it (FindData.link)
+  bool regular : 1 = false;  // read, and found a regular file (where the host says so)
   shortnames::DosName dos;
 };
-// A folder may hold many thousands of entries: state and link share a byte
+// A folder may hold many thousands of entries: state and the flags share a byte
 // so that an entry takes 32 bytes.
 static_assert(sizeof(NameEntry) <= 32);
 

@@ -306,11 +306,19 @@ int PosixDos::Open(std::string_view path, OpenMode mode) {
   if (t.root || (t.entry && (t.entry->attr & attr::Directory))) return impl_->Fail(doserr::AccessDenied, -1);
   int handle = -1;
   // Through the folder kept open where there is one: the path is not
-  // walked again by the host.
+  // walked again by the host. A reader of an entry that the folder's read
+  // found to be a regular file takes its size from there.
   const bool inFolder = t.folder != nullptr && t.folder->Fd() >= 0;
-  if (int err = inFolder ? impl_->handles.OpenAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, mode, handle)
-                         : impl_->handles.Open(host, mode, handle))
-    return impl_->Fail(err, -1);
+  const bool listed = inFolder && mode == OpenMode::ReadOnly && t.entry->state == NameEntry::State::Read &&
+                      t.entry->regular;
+  int err = 0;
+  if (listed)
+    err = impl_->handles.OpenListedAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, t.entry->size, handle);
+  else if (inFolder)
+    err = impl_->handles.OpenAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, mode, handle);
+  else
+    err = impl_->handles.Open(host, mode, handle);
+  if (err) return impl_->Fail(err, -1);
   return handle;
 }
 

@@ -27,7 +27,8 @@ bool StatEntry(int dirFd, const char* path, std::string_view host, NameEntry& e,
   if (fstatat(dirFd, path, &st, 0) == 0) {
     e.attr = DosAttributesOf(st, host);
     e.time = times.Of(st.st_mtime);
-    e.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+    e.regular = S_ISREG(st.st_mode);
+    e.size = e.regular ? static_cast<std::int64_t>(st.st_size) : 0;
     return true;
   }
   if (fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) {

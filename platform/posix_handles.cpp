@@ -51,6 +51,18 @@ int PosixHandles::OpenAt(int dirFd, const char* name, const std::string& host, O
     close(fd);
     return doserr::AccessDenied;
   }
+  handle = Adopt(fd, mode, static_cast<std::int64_t>(st.st_size), true, host);
+  return 0;
+}
+
+int PosixHandles::OpenListedAt(int dirFd, const char* name, const std::string& host, std::int64_t size, int& handle) {
+  const int fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  handle = Adopt(fd, OpenMode::ReadOnly, size, false, host);
+  return 0;
+}
+
+int PosixHandles::Adopt(int fd, OpenMode mode, std::int64_t size, bool checked, const std::string& host) {
   std::size_t slot = 0;
   while (slot < handles_.size() && handles_[slot]->fd >= 0) ++slot;
   if (slot == handles_.size()) handles_.push_back(std::make_unique<Handle>());
@@ -58,15 +70,15 @@ int PosixHandles::OpenAt(int dirFd, const char* name, const std::string& host, O
   h.fd = fd;
   h.mode = mode;
   h.pos = 0;
-  h.size = static_cast<std::int64_t>(st.st_size);
+  h.size = size;
   // As large as the file, up to the full buffer.
   h.bufRoom = static_cast<std::size_t>(std::clamp<std::int64_t>(h.size, 512, static_cast<std::int64_t>(kReadBuffer)));
   h.bufStart = 0;
   h.bufLen = 0;
   h.wrote = false;
+  h.checked = checked;
   h.hostPath = host;
-  handle = static_cast<int>(slot) + kFirstHandle;
-  return 0;
+  return static_cast<int>(slot) + kFirstHandle;
 }
 
 int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_t& done) {
@@ -105,7 +117,9 @@ int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_
     for (;;) {
       ++readCalls_;
       n = pread(h->fd, dst, size, static_cast<off_t>(from));
-      if (n >= 0 || !(errno == EINTR || (errno == EAGAIN && ClearNonBlocking(h->fd)))) break;
+      // A regular file that says it would wait is read again without the
+      // non-blocking flag; what was not checked to be one is not waited on.
+      if (n >= 0 || !(errno == EINTR || (errno == EAGAIN && h->checked && ClearNonBlocking(h->fd)))) break;
     }
     if (n < 0) return DosErrorFromErrno(errno);
     if (n == 0) break;

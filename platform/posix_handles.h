@@ -26,6 +26,12 @@ class PosixHandles {
   /// The same for the entry `name` of the open folder `dirFd` (hostPath
   /// names it for the caller).
   int OpenAt(int dirFd, const char* name, const std::string& hostPath, OpenMode mode, int& handle);
+  /// Opens for reading the entry `name` of the open folder `dirFd` that the
+  /// folder's read found to be a regular file of `size` bytes, without
+  /// asking the host about it again. Should the entry have become something
+  /// else since, a read that would wait fails instead (the open itself
+  /// never waits).
+  int OpenListedAt(int dirFd, const char* name, const std::string& hostPath, std::int64_t size, int& handle);
   int Read(int handle, void* buffer, std::int64_t count, std::int64_t& done);
   int Write(int handle, const void* buffer, std::int64_t count, std::int64_t& done);
   int Seek(int handle, std::int64_t position);
@@ -52,9 +58,12 @@ class PosixHandles {
     std::size_t bufLen = 0;
     std::int64_t size = 0;  // at the open; what FileSize gives until the handle writes
     bool wrote = false;
+    bool checked = false;  // the host said at the open that this is a regular file
     std::string hostPath;
   };
   Handle* Get(int handle);
+  // Takes an open descriptor into a free record; returns the handle.
+  int Adopt(int fd, OpenMode mode, std::int64_t size, bool checked, const std::string& hostPath);
   std::vector<std::unique_ptr<Handle>> handles_;
   std::int64_t readCalls_ = 0;
 };

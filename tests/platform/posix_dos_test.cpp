@@ -576,6 +576,40 @@ TEST_F(HostFolder, HandlesBufferReadsAndStayCoherentWithWrites) {
   EXPECT_EQ(fresh.ExtendedError(), doserr::AccessDenied);
 }
 
+// A reader opens an entry its search found to be a regular file without
+// asking the host again; should the entry have become something else in
+// between, the open or the first read fails and nothing waits.
+TEST_F(HostFolder, ReadersOfListedEntriesNeverWaitOnWhatTookTheirPlace) {
+  tmp.Write("a.zip", "first");
+  tmp.Write("b.zip", "second");
+  tmp.Write("c.zip", "third");
+  PosixDos dos = Make();
+  FindData fd;
+  std::set<std::string> names;
+  for (int rc = dos.FindFirst("*.ZIP", 0x37, fd); rc == 0; rc = dos.FindNext(fd)) names.insert(fd.name.str());
+  ASSERT_EQ(names, (std::set<std::string>{"A.ZIP", "B.ZIP", "C.ZIP"}));
+
+  fs::remove(tmp.path() / "a.zip");
+  ASSERT_EQ(mkfifo((root + "/a.zip").c_str(), 0644), 0);
+  fs::remove(tmp.path() / "b.zip");
+  fs::create_directory(tmp.path() / "b.zip");
+  for (const char* name : {"A.ZIP", "B.ZIP"}) {
+    const int h = dos.Open(name, OpenMode::ReadOnly);
+    if (h < 0) continue;
+    char buf[16];
+    EXPECT_EQ(dos.Read(h, buf, sizeof buf), -1) << name;
+    EXPECT_EQ(dos.Close(h), 0);
+  }
+
+  const int h = dos.Open("C.ZIP", OpenMode::ReadOnly);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos.FileSize(h), 5);
+  char buf[16];
+  EXPECT_EQ(dos.Read(h, buf, sizeof buf), 5);
+  EXPECT_EQ(std::string(buf, 5), "third");
+  EXPECT_EQ(dos.Close(h), 0);
+}
+
 TEST_F(HostFolder, PathsWithDotsAfterTheLastNameLeadWhereTheyPoint) {
   tmp.Write("a.txt", "root");
   tmp.Write("sub/a.txt", "sub");
