@@ -252,6 +252,14 @@ class Batch {
   explicit Batch(Console& con) : con_(con), joinAttributes_(!con.AttributesShown()) {}
 
   void Add(std::string_view text) {
+    if (joinAttributes_) {
+      if (text_.size() + text.size() > LineText::kRoom) Flush();
+      if (text.size() > LineText::kRoom)
+        con_.Write(text);
+      else
+        text_.append(text);
+      return;
+    }
     const std::uint8_t attr = con_.CurrentAttribute();
     if (!text_.empty() && (!Joins(attr) || text_.size() + text.size() > LineText::kRoom)) Flush();
     if (text.size() > LineText::kRoom) {
@@ -262,26 +270,31 @@ class Batch {
     text_.append(text);
   }
   // (Two characters: far less than a piece.)
-  void AddLineEnd() {
-    LineText& text = Text();
-    text += '\r';
-    text += '\n';
-  }
+  void AddLineEnd() { Text().AppendFixed<2>("\r\n", 2); }
 
   /// The gathered text, to append up to kPiece characters to in the
   /// console's current attribute.
   static constexpr std::size_t kPiece = 256;
   LineText& Text() {
-    const std::uint8_t attr = con_.CurrentAttribute();
-    if (!text_.empty() && (!Joins(attr) || LineText::kRoom - text_.size() < kPiece)) Flush();
-    attr_ = attr;
-    return text_;
+    if (joinAttributes_) {
+      if (LineText::kRoom - text_.size() < kPiece) [[unlikely]] Flush();
+      return text_;
+    }
+    return TextInAttribute();
   }
 
   // Writes what is gathered in the attribute it was gathered in; the
-  // console's attribute stays what it is now.
-  void Flush() {
+  // console's attribute stays what it is now. Where the console shows no
+  // attributes the text goes in whatever attribute is current, which no
+  // one sees: the attributes are not even followed then. (Kept out of line:
+  // it runs once per several cells, the callers once per cell.)
+  [[gnu::noinline]] void Flush() {
     if (text_.empty()) return;
+    if (joinAttributes_) {
+      con_.Write(text_);
+      text_.clear();
+      return;
+    }
     const std::uint8_t now = con_.CurrentAttribute();
     if (now != attr_) con_.SetAttribute(attr_);
     con_.Write(text_);
@@ -290,6 +303,15 @@ class Batch {
   }
 
  private:
+  // Text() where attributes show: the gathered text is written first when
+  // the attribute changed.
+  LineText& TextInAttribute() {
+    const std::uint8_t attr = con_.CurrentAttribute();
+    if (!text_.empty() && (!Joins(attr) || LineText::kRoom - text_.size() < kPiece)) Flush();
+    attr_ = attr;
+    return text_;
+  }
+
   // Text in `attr` may join the gathered text: same attribute, or the
   // console shows none.
   bool Joins(std::uint8_t attr) const { return attr == attr_ || joinAttributes_; }
@@ -366,25 +388,29 @@ constexpr std::array<std::uint64_t, 20> kTooWide = [] {
   return limits;
 }();
 
+// AppendNumber for every case: negative, wider than the field, or the line
+// nearly full.
+[[gnu::noinline]] void AppendAnyNumber(LineText& out, std::int64_t value, std::size_t width) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+}
+
 // Decimal, right-aligned with blanks in `width` (up to 20); a wider
 // number is never cut.
 void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
   constexpr std::size_t kMost = 20;  // the digits of the largest value
   char* const to = out.Room(kMost);
-  if (to != nullptr && value >= 0 && width <= kMost) {
-    const auto v = static_cast<std::uint64_t>(value);
-    // The usual case: the digits fit the field and end at its end, written
-    // two at a time over blanks.
-    if (width == kMost || v < kTooWide[width]) {
-      std::memset(to, ' ', kMost);
-      DigitsBefore(to + width, v);
-      out.Grow(width);
-      return;
-    }
+  const auto v = static_cast<std::uint64_t>(value);
+  // The usual case: the digits fit the field and end at its end, written
+  // two at a time over blanks.
+  if (to != nullptr && value >= 0 && width <= kMost && (width == kMost || v < kTooWide[width])) [[likely]] {
+    std::memset(to, ' ', kMost);
+    DigitsBefore(to + width, v);
+    out.Grow(width);
+    return;
   }
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+  AppendAnyNumber(out, value, width);
 }
 
 void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (value % 100)], 2); }
@@ -529,6 +555,15 @@ constexpr std::array<Four, 13> kMonthTexts = [] {
   for (unsigned m = 1; m <= 12; ++m) texts[m] = {'-', kMonths[3 * m - 3], kMonths[3 * m - 2], kMonths[3 * m - 1]};
   return texts;
 }();
+// The last two digits of the year at 0 to 127 years from 1980.
+constexpr std::array<std::array<char, 2>, 128> kYearDigits = [] {
+  std::array<std::array<char, 2>, 128> texts{};
+  for (unsigned y = 0; y < 128; ++y) {
+    const unsigned shown = (1980 + y) % 100;
+    texts[y] = {static_cast<char>('0' + shown / 10), static_cast<char>('0' + shown % 10)};
+  }
+  return texts;
+}();
 // The hour on the 12-hour clock (0 as 12, 13 as 1: the five bits may
 // also hold 24 to 31, which show as 12 to 19), its day half alongside.
 struct HalfDayHour {
@@ -575,7 +610,7 @@ void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed) {
   std::memcpy(to, kSmallNumberTexts[day].data(), 4);
   std::memcpy(to + 4, kMonthTexts[month].data(), 4);
   to[8] = '-';
-  PutTwoDigits(to + 9, (80 + (date >> 9)) % 100);  // the year from 1980
+  std::memcpy(to + 9, kYearDigits[date >> 9].data(), 2);
   if (form == DateForm::DateOnly) {
     out.Grow(11);
     return;
