@@ -40,20 +40,25 @@ void WriteKFigure(Console& con, std::int64_t k, std::uint8_t figureColour, std::
 }  // namespace
 
 void AccountEntry(Lister& lister, const FileEntry& entry) {
+  const std::int64_t size = entry.size;
+  // An empty entry adds nothing, and neither does one seen by name only
+  // (its size, kUnknownSize, is below 0).
+  if (size <= 0) return;
   ListingState& state = lister.state;
-  if (!state.archiveMode && entry.size == kUnknownSize) return;  // nothing known to add
-  state.totalBytes = AddCapped(state.totalBytes, entry.size);
-  if (state.archiveMode || entry.size <= 0) return;
-  const std::uint32_t cluster = state.clusterSize;
-  std::int64_t allocated = entry.size;
+  state.totalBytes = AddCapped(state.totalBytes, size);
+  if (state.archiveMode) return;
+  const std::uint64_t cluster = state.clusterSize;
   // Without a cluster size (the drive query was ignored) the sizes are
   // taken as they are: the nearest figure the lister can give.
+  std::int64_t allocated = size;
   if (cluster > 0) {
-    // Clusters are a power of two in size as a rule: then no division.
-    const std::int64_t rest = (cluster & (cluster - 1)) == 0 ? entry.size & (cluster - 1) : entry.size % cluster;
     // Up to the next whole cluster, unless that passes the largest total.
-    if (rest != 0)
-      allocated = entry.size - rest > kMaxTotal - cluster ? kMaxTotal : entry.size - rest + cluster;
+    // Clusters are a power of two in size as a rule: then no division
+    // (and no overflow: the size is below 2^63, the cluster below 2^32).
+    const auto bytes = static_cast<std::uint64_t>(size);
+    const std::uint64_t whole = (cluster & (cluster - 1)) == 0 ? (bytes + cluster - 1) & ~(cluster - 1)
+                                                               : (bytes + cluster - 1) / cluster * cluster;
+    allocated = whole > static_cast<std::uint64_t>(kMaxTotal) ? kMaxTotal : static_cast<std::int64_t>(whole);
   }
   state.allocatedBytes = AddCapped(state.allocatedBytes, allocated);
 }
