@@ -22,11 +22,16 @@ constexpr std::uint64_t OtherByteMarks(std::uint64_t w) {
 
 constexpr bool Printable(std::uint8_t b) { return b >= 32 && b < 127; }
 
+// A DOS line end (13 10) at `p`.
+bool LineEndAt(const char* p, const char* end) { return *p == '\r' && end - p >= 2 && p[1] == '\n'; }
+
 // Copies the printable ASCII at `p` (up to `end`) to `to` and moves both on
 // past it, to the first byte of another kind or the end. The bytes go 16
 // or 8 at a time: a group is stored whole, and the output moves on by the
 // printable bytes at its start (the first mark in memory order is the
-// lowest on a little-endian machine); the last bytes go one by one.
+// lowest on a little-endian machine); the last bytes go one by one. In
+// runs of 16 a DOS line end, the usual end of a run, is written as its line
+// feed on the way, and the copy goes on after it.
 void CopyPrintable(const char*& p, const char* end, char*& to) {
 #if defined(__SSE2__)
   // Taken as signed, a printable byte is above 31 (which leaves out 128 to
@@ -40,13 +45,17 @@ void CopyPrintable(const char*& p, const char* end, char*& to) {
     const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, space));
     return ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & 0xFFFFu;
   };
-  const char* const start = p;
+  const char* start = p;  // from here on input and output go in step
   while (end - p >= 16) {
     if (const unsigned others = copy16(p, to); others != 0) {
       const auto n = static_cast<std::size_t>(std::countr_zero(others));
       p += n;
       to += n;
-      return;
+      if (!LineEndAt(p, end)) return;
+      *to++ = '\n';
+      p += 2;
+      start = p;
+      continue;
     }
     p += 16;
     to += 16;
@@ -99,7 +108,7 @@ char* PlainText::Append(std::string_view bytes, char* to) {
       CopyPrintable(p, end, to);
       if (p == end) break;
       // The DOS line end, the usual end of a run, at once.
-      if (*p == '\r' && end - p >= 2 && p[1] == '\n') {
+      if (LineEndAt(p, end)) {
         *to++ = '\n';
         p += 2;
         continue;
