@@ -187,7 +187,10 @@ std::uint8_t CellColour(const Lister& lister, const ExtensionColours& colours, c
 // Text is built in one buffer per cell part (or line) and written with one
 // call per colour: these append to it without temporaries. The buffer has
 // fixed room, more than the longest line the renderer builds (a folder of
-// 255 characters and a name of 12): appending never allocates.
+// 255 characters and a name of 12): appending never allocates. The batch
+// below gathers lines in one until its room runs short, so the room is
+// also how much text goes to the console per write where the colour does
+// not change (a plain listing): many lines per write.
 class LineText {
  public:
   void clear() { size_ = 0; }
@@ -235,7 +238,7 @@ class LineText {
   void Grow(std::size_t n) { size_ += n; }
   char* data() { return data_; }
 
-  static constexpr std::size_t kRoom = 512;
+  static constexpr std::size_t kRoom = 4096;
 
  private:
   char data_[kRoom];
