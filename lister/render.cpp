@@ -711,6 +711,8 @@ class Renderer {
   void LineWalk();
   void GridWalk();
   void Cell(std::int32_t index, const FileEntry& e);
+  bool QuietColours() const;
+  void CellColours(const FileEntry& e, const NameParts& parts, bool separated);
   void Tail(const NameParts& parts, bool lower, std::int32_t index);
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
@@ -744,6 +746,10 @@ class Renderer {
   const ExtensionColours* colours_ = nullptr;
   const ShownBytes& shown_ = TheShownBytes();
   const DateForm dateForm_ = DateFormOf(s_);
+  // The grid sets no colours per cell: see GridWalk.
+  const bool quietColours_ = QuietColours();
+  std::int32_t lastCell_ = -1;  // the last cell of the walk, when quietColours_
+  bool lastSeparated_ = false;  // and whether a separator followed it
 };
 
 void Renderer::Run() {
@@ -841,9 +847,34 @@ const std::string& Renderer::HostFolder() {
   return hostFolder_;
 }
 
+// Where the console shows no colours, and nothing between the cells looks
+// at them (a page stop, a host name, a description or member columns after
+// the cell), a cell's colours are seen by nothing but what comes after the
+// walk, and only the last cell's are left then.
+bool Renderer::QuietColours() const {
+  if (con_.AttributesShown() || s_.pageStops || s_.longNames) return false;
+  return !(layout_.columns == 1 && (s_.descriptions || l_.state.archiveMode));
+}
+
 void Renderer::GridWalk() {
   const std::int32_t n = EntriesToWalk();
   for (std::int32_t i = 0; i < n; ++i) Cell(i, l_.table.entries[static_cast<std::size_t>(i)]);
+  // Where the cells set no colours, the console is left in those the last
+  // cell would have left it in.
+  if (lastCell_ >= 0) {
+    const FileEntry& e = l_.table.entries[static_cast<std::size_t>(lastCell_)];
+    CellColours(e, SplitName(e.name), lastSeparated_);
+  }
+}
+
+// The colours a cell sets, all at once: those it is written in, then the
+// separator's after it when `separated`.
+void Renderer::CellColours(const FileEntry& e, const NameParts& parts, bool separated) {
+  con_.SetAttribute(CellColour(l_, Colours(), e, parts));
+  const bool hasSize = layout_.columns <= 4 || layout_.columns == 7;
+  if (hasSize && IsDirectory(e) && !l_.state.archiveMode) con_.SetAttribute(l_.colors->dirs);
+  con_.SetBackground(0);
+  if (separated) con_.SetForeground(s_.mono ? 15 : 10);
 }
 
 void Renderer::Cell(std::int32_t index, const FileEntry& e) {
@@ -852,10 +883,13 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
 
   if (!Taken(l_.state, e)) return;
   const NameParts parts = SplitName(e.name);
-  const std::uint8_t colour = CellColour(l_, Colours(), e, parts);
   const bool lower = s_.lowerCase && (!IsDirectory(e) || members);
-
-  con_.SetAttribute(colour);
+  const bool coloured = !quietColours_;
+  std::uint8_t colour = 0;
+  if (coloured) {
+    colour = CellColour(l_, Colours(), e, parts);
+    con_.SetAttribute(colour);
+  }
   // The cell goes straight to the batch (its whole text is far less than
   // a piece), in another attribute from the size field of a folder on.
   LineText* text = &batch_.Text();
@@ -867,7 +901,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   // An entry seen by name only: its size shows as '?', its date blank.
   const bool unknown = !members && e.size == kUnknownSize;
   const bool hasSize = columns <= 4 || columns == 7;
-  if (hasSize && dirCell) {
+  if (hasSize && dirCell && coloured) {
     con_.SetAttribute(l_.colors->dirs);
     text = &batch_.Text();
   }
@@ -919,9 +953,15 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       AppendAttributeLetters(out, e.attr);
     }
   }
-  con_.SetBackground(0);
+  if (coloured) con_.SetBackground(0);
 
-  if (columns == 1 || (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0) {
+  const bool rowGoesOn =
+      columns != 1 && (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0;
+  if (!coloured) {
+    lastCell_ = index;
+    lastSeparated_ = rowGoesOn;
+  }
+  if (columns == 1 || rowGoesOn) {
     if (columns == 1) {
       Tail(parts, lower, index);
       if (s_.longNames) {
@@ -936,7 +976,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       }
       batch_.AddLineEnd();
     } else {
-      con_.SetForeground(s_.mono ? 15 : 10);
+      if (coloured) con_.SetForeground(s_.mono ? 15 : 10);
       batch_.Add(layout_.separator);
     }
   } else {
