@@ -54,6 +54,10 @@ class MemoryConsole : public ScreenConsole {
   long long PausedMilliseconds() const { return paused_; }
   int CursorStart() const;
   int CursorEnd() const;
+  /// From now on acts as a console whose attributes no one sees, like
+  /// plain text for a file: writers may then join texts of any attributes.
+  void HideAttributes() { attributesHidden_ = true; }
+  bool AttributesShown() const override { return !attributesHidden_; }
   /// Times Flush was called.
   int Flushes() const { return flushes_; }
   /// Every line given to WriteNotice, each ended by a line break.
@@ -90,4 +94,5 @@ class MemoryConsole : public ScreenConsole {
   int cursorStart_ = 6, cursorEnd_ = 7;
   long long paused_ = 0;
   int flushes_ = 0;
+  bool attributesHidden_ = false;
 };

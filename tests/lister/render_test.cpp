@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lister/descriptions.h"
@@ -478,6 +479,48 @@ TEST(RenderColours, CellPartsAndSeparatorsCellByCell) {
   EXPECT_EQ(m.AttrOf("<DIR>"), 0x4E);
   EXPECT_EQ(m.AttrAt(m.Text().find(kBar)), 15);
   EXPECT_EQ(m.AttrOf("pelm     exe"), 15);
+}
+
+TEST(RenderColours, UnseenColoursLeaveTheSameTextAndFinalColour) {
+  // Where no one sees the attributes the cells may skip them, but the text
+  // is the same and the console is left in the colour the last cell leaves.
+  struct Form {
+    int columns;
+    bool attributes;
+    bool mono;
+  };
+  const Form forms[] = {{1, false, false}, {1, true, false}, {2, false, false}, {3, true, false},
+                        {4, false, false}, {4, true, true},  {5, false, false}, {7, true, false},
+                        {7, false, true},  {8, false, false}, {9, false, false}};
+  // Last entries that end a row, leave one open, and are a hidden folder
+  // (a colour above 7Fh, which the background reset does not clear).
+  const std::uint8_t lastKinds[] = {attr::Archive, attr::Directory, attr::Directory | attr::Hidden};
+  for (const Form& f : forms) {
+    for (const std::uint8_t last : lastKinds) {
+      for (int count = 3; count <= 4; ++count) {
+        SCOPED_TRACE("columns " + std::to_string(f.columns) + (f.attributes ? " /T" : "") + (f.mono ? " mono" : "") +
+                     ", " + std::to_string(count) + " entries, last attributes " + std::to_string(last));
+        const auto render = [&](bool hidden) {
+          ListerBench b(132, 25);
+          b.block.hidd = 0x9C;
+          if (hidden) b.con.HideAttributes();
+          b.Add("SUB.", 0, attr::Directory, PackDosTime(1994, 1, 5, 0, 30, 0));
+          b.Add("PELM.EXE", 12345, attr::Archive, PackDosTime(2023, 12, 31, 23, 59, 0));
+          if (count == 4) b.Add("README.", 1500000, attr::ReadOnly);
+          b.Add("LAST.TXT", 7, last, PackDosTime(2001, 7, 4, 12, 5, 0));
+          b.lister.settings.columns = static_cast<std::uint8_t>(f.columns);
+          b.lister.settings.showAttributes = f.attributes;
+          b.lister.settings.mono = f.mono;
+          RenderListing(b.Laid());
+          return std::make_pair(b.Text(), b.con.CurrentAttribute());
+        };
+        const auto shown = render(false);
+        const auto unseen = render(true);
+        EXPECT_EQ(unseen.first, shown.first);
+        EXPECT_EQ(unseen.second, shown.second);
+      }
+    }
+  }
 }
 
 TEST(RenderColours, DateAndTimeKeepTheSizeFieldsColour) {
