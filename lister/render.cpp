@@ -237,6 +237,11 @@ class LineText {
   char* Room(std::size_t n) { return kRoom - size_ >= n ? data_ + size_ : nullptr; }
   void Grow(std::size_t n) { size_ += n; }
   char* data() { return data_; }
+  /// Where the text ends, to write on from there with a cursor; EndAt then
+  /// moves the end to where the cursor stands. The writer makes sure of
+  /// the room itself (as with the batch's text, which leaves a piece).
+  char* End() { return data_ + size_; }
+  void EndAt(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
 
   static constexpr std::size_t kRoom = 4096;
 
@@ -391,29 +396,35 @@ constexpr std::array<std::uint64_t, 20> kTooWide = [] {
   return limits;
 }();
 
-// AppendNumber for every case: negative, wider than the field, or the line
-// nearly full.
-[[gnu::noinline]] void AppendAnyNumber(LineText& out, std::int64_t value, std::size_t width) {
+// PutNumber for every case: negative, or wider than the field.
+[[gnu::noinline]] char* PutAnyNumber(char* to, std::int64_t value, std::size_t width) {
   char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  AppendRight(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
+  const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n < width) {
+    std::memset(to, ' ', width - n);
+    to += width - n;
+  }
+  std::memcpy(to, digits, n);
+  return to + n;
 }
 
-// Decimal, right-aligned with blanks in `width` (up to 20); a wider
-// number is never cut.
-void AppendNumber(LineText& out, std::int64_t value, std::size_t width) {
-  constexpr std::size_t kMost = 20;  // the digits of the largest value
-  char* const to = out.Room(kMost);
+// The digits of the largest value, and room enough for PutNumber.
+constexpr std::size_t kMostDigits = 20;
+constexpr std::size_t kNumberRoom = 2 * kMostDigits;
+
+// Decimal, right-aligned with blanks in `width` (up to 20), at `to`, which
+// has room for kNumberRoom characters; a wider number is never cut.
+// Returns the end of the field.
+char* PutNumber(char* to, std::int64_t value, std::size_t width) {
   const auto v = static_cast<std::uint64_t>(value);
   // The usual case: the digits fit the field and end at its end, written
   // two at a time over blanks.
-  if (to != nullptr && value >= 0 && width <= kMost && (width == kMost || v < kTooWide[width])) [[likely]] {
-    std::memset(to, ' ', kMost);
+  if (value >= 0 && (width == kMostDigits || v < kTooWide[width])) [[likely]] {
+    std::memset(to, ' ', kMostDigits);
     DigitsBefore(to + width, v);
-    out.Grow(width);
-    return;
+    return to + width;
   }
-  AppendAnyNumber(out, value, width);
+  return PutAnyNumber(to, value, width);
 }
 
 void PutTwoDigits(char* to, unsigned value) { std::memcpy(to, &kDigitPairs[2 * (value % 100)], 2); }
@@ -470,12 +481,14 @@ void AppendPrintable(LineText& out, const ShortString<N>& text) {
   out.Grow(n);
 }
 
-// Letters r, s, h, a for the read-only, system, hidden and archive bits.
-void AppendAttributeLetters(LineText& out, std::uint8_t a) {
-  out += (a & attr::ReadOnly) ? 'r' : '.';
-  out += (a & attr::System) ? 's' : '.';
-  out += (a & attr::Hidden) ? 'h' : '.';
-  out += (a & attr::Archive) ? 'a' : '.';
+// Letters r, s, h, a for the read-only, system, hidden and archive bits,
+// at `to`; returns their end.
+char* PutAttributeLetters(char* to, std::uint8_t a) {
+  to[0] = (a & attr::ReadOnly) ? 'r' : '.';
+  to[1] = (a & attr::System) ? 's' : '.';
+  to[2] = (a & attr::Hidden) ? 'h' : '.';
+  to[3] = (a & attr::Archive) ? 'a' : '.';
+  return to + 4;
 }
 
 // A member's ratio for the attribute column: whole percent in 3, '%', the
@@ -501,13 +514,15 @@ std::int64_t KiloUnits(std::int64_t size) {
   return (size >> 10) + ((size & 1023) != 0 ? 1 : 0);
 }
 
-// The short size of the 4-column (wide) and 7-column layouts.
-void AppendKForm(LineText& out, std::int64_t size, bool wide) {
+// The short size of the 4-column (wide) and 7-column layouts at `to`,
+// which has room for kKFormRoom characters; returns where it ends.
+constexpr std::size_t kKFormRoom = kNumberRoom + 2;
+char* PutKForm(char* to, std::int64_t size, bool wide) {
   const std::int64_t k = KiloUnits(size);
   if (k < 1000) {
-    AppendNumber(out, k, 3);
-    out += wide ? "k " : "k";
-    return;
+    to = PutNumber(to, k, 3);
+    std::memcpy(to, "k ", 2);
+    return to + (wide ? 2 : 1);
   }
   // k / 1024 in whole or tenths, rounded as printf rounds this exact
   // binary fraction (a tie to the even digit); k is at most 2^53.
@@ -522,11 +537,19 @@ void AppendKForm(LineText& out, std::int64_t size, bool wide) {
     *end++ = '.';
     *end++ = static_cast<char>('0' + q % 10);
   }
-  AppendRight(out, std::string_view(text, static_cast<std::size_t>(end - text)), 3);
-  out += 'M';
+  // Right-aligned in 3, never cut.
+  const auto n = static_cast<std::size_t>(end - text);
+  if (n < 3) {
+    std::memset(to, ' ', 3 - n);
+    to += 3 - n;
+  }
+  std::memcpy(to, text, n);
+  to += n;
+  *to++ = 'M';
   // The same test as on the megabytes themselves: below 10 (tenths) or
   // 1000 (whole) before rounding.
-  if (wide && k < (tenths ? 10 * 1024 : 1000 * 1024)) out += ' ';
+  if (wide && k < (tenths ? 10 * 1024 : 1000 * 1024)) *to++ = ' ';
+  return to;
 }
 
 // How much of the date and time a cell shows, the same for every cell of
@@ -582,42 +605,24 @@ constexpr std::array<HalfDayHour, 32> kHalfDayHours = [] {
   return hours;
 }();
 
-// Date, time and day half of the 1- and 2-column layouts, a field at a
-// time from the tables above, written straight into the text when it has
-// room (as a rule: a cell is far shorter than a line).
-void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed);
-
-// The same made apart and cut where the line's room ends.
-void AppendDateTimeCut(LineText& out, DateForm form, std::uint32_t packed) {
-  LineText apart;
-  AppendDateTime(apart, form, packed);
-  out.append(apart.view());
-}
-
-void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed) {
-  constexpr std::size_t kWidest = 19;
-  char* const to = out.Room(kWidest);
-  if (to == nullptr) {
-    AppendDateTimeCut(out, form, packed);
-    return;
-  }
+// Date, time and day half of the 1- and 2-column layouts at `to`, which
+// has room for kDateTimeRoom characters, a field at a time from the tables
+// above; returns where they end.
+constexpr std::size_t kDateTimeRoom = 19;
+char* PutDateTime(char* to, DateForm form, std::uint32_t packed) {
   const unsigned date = packed >> 16;
   const unsigned time = packed & 0xFFFF;
   const unsigned day = date & 0x1F;
   const unsigned month = (date >> 5) & 0x0F;
   if (day == 0 || month == 0 || month > 12) {
-    std::memset(to, ' ', kWidest);
-    out.Grow(kWidest);
-    return;
+    std::memset(to, ' ', kDateTimeRoom);
+    return to + kDateTimeRoom;
   }
   std::memcpy(to, kSmallNumberTexts[day].data(), 4);
   std::memcpy(to + 4, kMonthTexts[month].data(), 4);
   to[8] = '-';
   std::memcpy(to + 9, kYearDigits[date >> 9].data(), 2);
-  if (form == DateForm::DateOnly) {
-    out.Grow(11);
-    return;
-  }
+  if (form == DateForm::DateOnly) return to + 11;
   const unsigned hour = time >> 11;
   const unsigned minute = (time >> 5) & 0x3F;
   if (form == DateForm::WithDayHalf) {
@@ -629,7 +634,7 @@ void AppendDateTime(LineText& out, DateForm form, std::uint32_t packed) {
   }
   to[15] = ':';
   PutTwoDigits(to + 16, minute);
-  out.Grow(form == DateForm::WithDayHalf ? 19 : 18);
+  return to + (form == DateForm::WithDayHalf ? 19 : 18);
 }
 
 std::string Separator(const Settings& settings) {
@@ -666,8 +671,9 @@ int CellWidth(const Settings& settings) {
 
 // The name field of a grid cell, its bytes as `shown` gives them: name and
 // extension in columns of 9 and 4 (3 in six columns), or joined by a '.'
-// (/-J); 13 characters (12 in six columns) either way.
-void AppendNameField(LineText& out, const Settings& settings, const NameParts& parts, const char* shown) {
+// (/-J); 13 characters (12 in six columns) either way. Written at `to`,
+// which has room for 13; returns the field's end.
+char* PutNameField(char* to, const Settings& settings, const NameParts& parts, const char* shown) {
   char field[13];
   std::memset(field, ' ', sizeof field);
   std::size_t at = 0;
@@ -677,7 +683,8 @@ void AppendNameField(LineText& out, const Settings& settings, const NameParts& p
   else
     field[at++] = '.';
   for (const char c : parts.ext) field[at++] = shown[static_cast<unsigned char>(c)];
-  out.AppendPrefix(field, settings.columns == 6 ? 12 : 13);
+  std::memcpy(to, field, sizeof field);
+  return to + (settings.columns == 6 ? 12 : 13);
 }
 
 // A name in the bare list: name and extension in columns of 9 and 4, or
@@ -890,10 +897,13 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
     colour = CellColour(l_, Colours(), e, parts);
     con_.SetAttribute(colour);
   }
-  // The cell goes straight to the batch (its whole text is far less than
-  // a piece), in another attribute from the size field of a folder on.
+  // The cell goes straight to the batch, in another attribute from the
+  // size field of a folder on. Its name, size, date and attribute fields are written
+  // with a cursor: the batch's text has room for a piece, far more than
+  // they take. (An archive member's ratio is appended to the text itself.)
+  static_assert(13 + kKFormRoom + kDateTimeRoom + 6 <= Batch::kPiece);
   LineText* text = &batch_.Text();
-  AppendNameField(*text, s_, parts, shown_.Table(lower));
+  char* to = PutNameField(text->End(), s_, parts, shown_.Table(lower));
 
   // Size, date and time, attributes: the fields after the size field keep
   // the attribute it leaves.
@@ -902,57 +912,65 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   const bool unknown = !members && e.size == kUnknownSize;
   const bool hasSize = columns <= 4 || columns == 7;
   if (hasSize && dirCell && coloured) {
+    text->EndAt(to);
     con_.SetAttribute(l_.colors->dirs);
     text = &batch_.Text();
+    to = text->End();
   }
-  LineText& out = *text;
   if (hasSize) {
     if (columns == 4) {
-      if (dirCell)
-        out += "<DIR>";
-      else if (unknown)
-        AppendRight(out, "? ", 5);
-      else
-        AppendKForm(out, e.size, true);
+      if (dirCell) {
+        std::memcpy(to, "<DIR>", 5);
+        to += 5;
+      } else if (unknown) {
+        std::memcpy(to, "   ? ", 5);
+        to += 5;
+      } else {
+        to = PutKForm(to, e.size, true);
+      }
     } else if (columns == 7) {
-      if (dirCell)
-        out += "<D> ";
-      else if (unknown)
-        AppendRight(out, "?", 4);
-      else
-        AppendKForm(out, e.size, false);
+      std::memcpy(to, dirCell ? "<D> " : "   ?", 4);
+      to = dirCell || unknown ? to + 4 : PutKForm(to, e.size, false);
     } else {
       const std::size_t width = columns == 3 && s_.showAttributes ? 7 : 8;
       if (dirCell) {
-        out += "<DIR>";
-        AppendBlanks(out, width - 5);
+        std::memcpy(to, "<DIR>   ", 8);  // blanks after it up to the width
+        to += width;
       } else if (unknown) {
-        AppendRight(out, "?", width);
+        std::memset(to, ' ', width - 1);
+        to[width - 1] = '?';
+        to += width;
       } else {
-        AppendNumber(out, e.size, width);
+        to = PutNumber(to, e.size, width);
       }
     }
   }
-  if (columns <= 2) AppendDateTime(out, dateForm_, e.time);
-  if (s_.showAttributes && (columns <= 4 || columns == 7)) {
-    if (columns <= 2)
-      out += "  ";
-    else if (columns <= 4)
-      out += ' ';
+  if (columns <= 2) to = PutDateTime(to, dateForm_, e.time);
+  if (s_.showAttributes && hasSize) {
+    if (columns <= 2) {
+      std::memcpy(to, "  ", 2);
+      to += 2;
+    } else if (columns <= 4) {
+      *to++ = ' ';
+    }
     if (members && columns != 1) {
+      text->EndAt(to);
       const bool known = static_cast<std::size_t>(index) < l_.members.records.size();
       const MemberInfo* m = known ? &l_.members.records[static_cast<std::size_t>(index)] : nullptr;
       if (m != nullptr && m->packedSize < 0) {
-        out += "   -";  // no packed size, so no ratio
+        *text += "   -";  // no packed size, so no ratio
       } else {
-        AppendRatioCell(out, m != nullptr ? m->ratio : 0.0);
+        AppendRatioCell(*text, m != nullptr ? m->ratio : 0.0);
       }
+      to = text->End();
     } else if (members && e.attr == 0xFF) {
-      out += "????";
+      std::memcpy(to, "????", 4);
+      to += 4;
     } else {
-      AppendAttributeLetters(out, e.attr);
+      to = PutAttributeLetters(to, e.attr);
     }
   }
+  text->EndAt(to);
   if (coloured) con_.SetBackground(0);
 
   const bool rowGoesOn =
