@@ -706,6 +706,15 @@ void AppendBareName(LineText& out, bool justify, const NameParts& parts, const c
   out.AppendPrefix(field, length);
 }
 
+// The text in room for N, blanks after it (what fits of it when longer).
+template <std::size_t N>
+std::array<char, N> FixedSeparator(std::string_view text) {
+  std::array<char, N> bytes;
+  bytes.fill(' ');
+  std::memcpy(bytes.data(), text.data(), std::min(N, text.size()));
+  return bytes;
+}
+
 class Renderer {
  public:
   explicit Renderer(Lister& lister)
@@ -753,6 +762,11 @@ class Renderer {
   const ExtensionColours* colours_ = nullptr;
   const ShownBytes& shown_ = TheShownBytes();
   const DateForm dateForm_ = DateFormOf(s_);
+  // The separator in fixed room, for a copy of a known size (any longer
+  // separator goes through the batch).
+  static constexpr std::size_t kSeparatorRoom = 8;
+  std::array<char, kSeparatorRoom> separator_ = FixedSeparator<kSeparatorRoom>(layout_.separator);
+  const std::size_t separatorSize_ = layout_.separator.size();
   // The grid sets no colours per cell: see GridWalk.
   const bool quietColours_ = QuietColours();
   std::int32_t lastCell_ = -1;  // the last cell of the walk, when quietColours_
@@ -901,7 +915,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   // size field of a folder on. Its name, size, date and attribute fields are written
   // with a cursor: the batch's text has room for a piece, far more than
   // they take. (An archive member's ratio is appended to the text itself.)
-  static_assert(13 + kKFormRoom + kDateTimeRoom + 6 <= Batch::kPiece);
+  static_assert(13 + kKFormRoom + kDateTimeRoom + 6 + kSeparatorRoom <= Batch::kPiece);
   LineText* text = &batch_.Text();
   char* to = PutNameField(text->End(), s_, parts, shown_.Table(lower));
 
@@ -970,15 +984,29 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       to = PutAttributeLetters(to, e.attr);
     }
   }
-  text->EndAt(to);
-  if (coloured) con_.SetBackground(0);
-
   const bool rowGoesOn =
       columns != 1 && (l_.state.entryCounter + 1) % static_cast<std::uint32_t>(layout_.perRow) != 0;
   if (!coloured) {
     lastCell_ = index;
     lastSeparated_ = rowGoesOn;
+    // Nothing comes between the cells (no tail, no host name): the
+    // separator or the line end goes on with the cursor.
+    if (!rowGoesOn || separatorSize_ <= separator_.size()) {
+      if (rowGoesOn) {
+        std::memcpy(to, separator_.data(), separator_.size());
+        to += separatorSize_;
+      } else {
+        std::memcpy(to, "\r\n", 2);
+        to += 2;
+      }
+      text->EndAt(to);
+      EntryDone(index);
+      return;
+    }
   }
+  text->EndAt(to);
+  if (coloured) con_.SetBackground(0);
+
   if (columns == 1 || rowGoesOn) {
     if (columns == 1) {
       Tail(parts, lower, index);
