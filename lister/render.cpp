@@ -912,9 +912,10 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
     con_.SetAttribute(colour);
   }
   // The cell goes straight to the batch, in another attribute from the
-  // size field of a folder on. Its name, size, date and attribute fields are written
-  // with a cursor: the batch's text has room for a piece, far more than
-  // they take. (An archive member's ratio is appended to the text itself.)
+  // size field of a folder on. Its name, size, date and attribute fields
+  // are written with a cursor: the batch's text has room for a piece, far
+  // more than they take. (An archive member's ratio is appended to the
+  // text itself.)
   static_assert(13 + kKFormRoom + kDateTimeRoom + 6 + kSeparatorRoom <= Batch::kPiece);
   LineText* text = &batch_.Text();
   char* to = PutNameField(text->End(), s_, parts, shown_.Table(lower));
