@@ -92,51 +92,127 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
 
 }  // namespace
 
-std::int32_t LocalTimes::OffsetAt(std::int32_t bucket) {
-  Edge& edge = edges_[static_cast<std::size_t>(bucket) % edges_.size()];
-  if (edge.bucket == bucket) return edge.offset;
-  edge.bucket = bucket;
-  edge.offset = kUnknown;
-  const auto t = static_cast<time_t>(static_cast<std::int64_t>(bucket) << kBucketBits);
+std::int32_t LocalTimes::OffsetAt(time_t t) const {
   struct tm tm {};
-  if (localtime_r(&t, &tm) != nullptr) {
-    const std::int64_t days = DaysFromCivil(static_cast<std::int64_t>(tm.tm_year) + 1900,
-                                            static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday));
-    const std::int64_t offset =
-        days * 86400 + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec - static_cast<std::int64_t>(t);
-    if (offset > -(1 << 30) && offset < (1 << 30)) edge.offset = static_cast<std::int32_t>(offset);
+  if (localtime_r(&t, &tm) == nullptr) return kUnknown;
+  const std::int64_t days = DaysFromCivil(static_cast<std::int64_t>(tm.tm_year) + 1900,
+                                          static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday));
+  const std::int64_t offset =
+      days * 86400 + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec - static_cast<std::int64_t>(t);
+  return offset > -(1 << 30) && offset < (1 << 30) ? static_cast<std::int32_t>(offset) : kUnknown;
+}
+
+namespace {
+
+// Local times from 1980 to 2107, the years a DOS time holds.
+constexpr std::int64_t k1980 = 315532800;     // 1980-01-01 00:00 as a time
+constexpr std::int64_t k2108 = 4354819200;    // 2108-01-01 00:00
+constexpr std::uint32_t kDayLength = 86400;
+
+// The DOS date of a day counted from 1 January 1980, up to 31 December
+// 2107. Within those years the four-year rule gives every leap year but
+// for 2100, which has no 29 February: from 1 March 2100 on a day is
+// counted one later, as if it had one. Years are counted from 1 March 1976,
+// so that a leap day is the last day of its four-year cycle; the month and
+// day come from the day of the year by Neri and Schneider's multiplication
+// (as in CivilFromDays).
+std::uint32_t DosDateOfDay(std::uint32_t day) {
+  constexpr std::uint32_t k2100March = 43889;  // 1 March 2100
+  constexpr std::uint32_t kFrom1976March = 1401;
+  day += day >= k2100March ? 1u : 0u;
+  const std::uint32_t n = 4 * (day + kFrom1976March) + 3;
+  const std::uint32_t years = n / 1461;          // March to February, from 1976
+  const std::uint32_t dayOfYear = n % 1461 / 4;  // from 1 March
+  const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+  const std::uint32_t janFeb = dayOfYear >= 306 ? 1u : 0u;
+  const std::uint32_t month = (n3 >> 16) - 12 * janFeb;  // 3 (March) to 14 (February), then 1 to 12
+  const std::uint32_t dayOfMonth = (n3 & 0xFFFFu) / 2141 + 1;
+  return ((years + janFeb - 4) << 9) | (month << 5) | dayOfMonth;
+}
+
+// The days of a month of a DOS date's year (1 to 12; the year from 1980,
+// so 2100 is year 120).
+std::uint32_t MonthLength(std::uint32_t yearFrom1980, std::uint32_t month) {
+  if (month != 2) return 30 + ((month + (month >> 3)) & 1);  // 31 for January, March, ... and August on
+  const bool leap = yearFrom1980 % 4 == 0 && yearFrom1980 != 120;
+  return leap ? 29 : 28;
+}
+
+// The DOS time of a second of the day (0 to 86399): hours, minutes and
+// seconds counted in twos.
+std::uint32_t DosClockOf(std::uint32_t second) {
+  const std::uint32_t minutes = second / 60;
+  const std::uint32_t hours = second / 3600;
+  return (hours << 11) | ((minutes - hours * 60) << 5) | ((second - minutes * 60) >> 1);
+}
+
+}  // namespace
+
+void LocalTimes::Fill(Bucket& slot, std::uint32_t number) {
+  const std::size_t slots = buckets_.size();
+  const Bucket& before = buckets_[(number + slots - 1) % slots];
+  const Bucket& after = buckets_[(number + 1) % slots];
+  const auto start = static_cast<time_t>(time_t{number} << kBucketBits);
+  // The offset at the start edge is the one before's at its end when that
+  // bucket has one offset throughout.
+  const std::int32_t offset =
+      number > 0 && before.number == number - 1 && before.kind != Kind::Mixed ? before.offset : OffsetAt(start);
+  std::int32_t end = kUnknown;
+  if (offset != kUnknown)
+    end = after.number == number + 1 ? after.offset : OffsetAt(start + (time_t{1} << kBucketBits));
+  slot.number = static_cast<std::uint16_t>(number);
+  slot.offset = offset;
+  slot.kind = offset != kUnknown && end == offset ? Kind::Whole : Kind::Mixed;
+  const std::int64_t local = static_cast<std::int64_t>(start) + offset;
+  if (slot.kind == Kind::Whole && local >= k1980 && local + (std::int64_t{1} << kBucketBits) <= k2108) {
+    const auto since = static_cast<std::uint32_t>(local - k1980);
+    const std::uint32_t day = since / kDayLength;
+    const std::uint32_t date = DosDateOfDay(day);
+    const std::uint32_t year = date >> 9, month = (date >> 5) & 15u, dayOfMonth = date & 31u;
+    slot.kind = Kind::Dos;
+    slot.lead = since - day * kDayLength;
+    slot.firstDate = static_cast<std::uint16_t>(date);
+    slot.monthLeft = static_cast<std::uint8_t>(MonthLength(year, month) - dayOfMonth + 1);
+    slot.nextMonth = static_cast<std::uint16_t>(month == 12 ? ((year + 1) << 9) | (1u << 5) | 1u
+                                                           : (year << 9) | ((month + 1) << 5) | 1u);
   }
-  return edge.offset;
 }
 
 std::uint32_t LocalTimes::Of(time_t t) {
   // Times from 1970 to about 2240: the DOS range and well beyond it.
-  if (t < 0 || t >= (time_t{1} << 33)) return DosTimeOf(t);
-  const auto bucket = static_cast<std::int32_t>(static_cast<std::int64_t>(t) >> kBucketBits);
-  Edge& whole = buckets_[static_cast<std::size_t>(bucket) % buckets_.size()];
-  if (whole.bucket != bucket) {
-    const std::int32_t start = OffsetAt(bucket);
-    whole.bucket = bucket;
-    whole.offset = start != kUnknown && OffsetAt(bucket + 1) == start ? start : kUnknown;
+  if (static_cast<std::uint64_t>(t) >> 33 == 0) {
+    const auto number = static_cast<std::uint32_t>(t >> kBucketBits);
+    const Bucket& slot = buckets_[number % buckets_.size()];
+    if (slot.number == number && slot.kind == Kind::Dos) {
+      // At most eight local days (a bucket and what comes before it of its
+      // first day), so at most one month's end among them.
+      const std::uint32_t since = (static_cast<std::uint32_t>(t) & ((1u << kBucketBits) - 1)) + slot.lead;
+      const std::uint32_t days = since / kDayLength;
+      const std::uint32_t date =
+          days < slot.monthLeft ? slot.firstDate + days : slot.nextMonth + (days - slot.monthLeft);
+      return date << 16 | DosClockOf(since - days * kDayLength);
+    }
   }
-  const std::int32_t offset = whole.offset;
-  if (offset == kUnknown) return DosTimeOf(t);
+  return OfOther(t);
+}
 
-  const std::int64_t local = static_cast<std::int64_t>(t) + offset;
+std::uint32_t LocalTimes::OfOther(time_t t) {
+  if (t < 0 || t >= (time_t{1} << 33)) return DosTimeOf(t);
+  const auto number = static_cast<std::uint32_t>(t >> kBucketBits);
+  Bucket& slot = buckets_[number % buckets_.size()];
+  if (slot.number != number) {
+    Fill(slot, number);
+    if (slot.kind == Kind::Dos) return Of(t);
+  }
+  if (slot.kind == Kind::Mixed) return DosTimeOf(t);
+
+  const std::int64_t local = static_cast<std::int64_t>(t) + slot.offset;
   const std::int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
   const auto second = static_cast<int>(local - days * 86400);
   std::int64_t year = 0;
   unsigned month = 0, day = 0;
   CivilFromDays(days, year, month, day);
   if (year < 0 || year > 9999) return DosTimeOf(t);
-  if (year >= 1980 && year <= 2107) {
-    // Within the years a DOS time holds, packed here (as PackDosTime packs
-    // it: no field needs clamping there).
-    const auto date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
-    const auto s = static_cast<std::uint32_t>(second);  // 0 to 86399
-    const std::uint32_t clock = ((s / 3600) << 11) | ((s / 60 % 60) << 5) | (s % 60 / 2);
-    return (date << 16) | clock;
-  }
   return PackDosTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), second / 3600,
                      second / 60 % 60, second % 60);
 }

@@ -37,24 +37,44 @@ std::uint8_t DosAttributesOf(const struct stat& st, std::string_view hostName);
 // bucket that holds a change (or a leap second of a zone that counts
 // them) has different offsets at its edges, and its times go to the C
 // library one by one. The time zone is taken not to change during a run.
+//
+// A bucket within the years of DOS dates keeps the date of its first local
+// day and of the first of the month after: its times then take a split of
+// the seconds since that day's midnight and no calendar arithmetic.
 class LocalTimes {
  public:
   std::uint32_t Of(time_t t);
 
  private:
   static constexpr int kBucketBits = 19;
-  // The offset at one bucket edge: local date and time fields, counted as
-  // seconds since 1970, minus the time itself (within a few days of 0).
-  struct Edge {
-    std::int32_t bucket = -1;  // which edge this slot holds; -1 none
+  static constexpr std::int32_t kUnknown = INT32_MIN;  // the C library gave no local time
+  enum class Kind : std::uint8_t {
+    Mixed,  // the offset differs at the edges (or is unknown): the C library decides
+    Whole,  // one offset for the whole bucket
+    Dos,    // one offset, and every local time of it within 1980 to 2107
+  };
+  struct Bucket {
+    std::uint16_t number = UINT16_MAX;  // which bucket the slot holds (times below 2^33: 2^14 buckets)
+    Kind kind = Kind::Mixed;
+    // Dos: days from the first local day to the end of its month (1 to 31),
+    // the DOS dates of that day and of the first of the next month, and the
+    // seconds from that day's midnight to the bucket's start.
+    std::uint8_t monthLeft = 0;
+    std::uint16_t firstDate = 0;
+    std::uint16_t nextMonth = 0;
+    std::uint32_t lead = 0;
+    // Local date and time fields at the bucket's start, counted as seconds
+    // since 1970, minus the time itself (within a few days of 0).
     std::int32_t offset = kUnknown;
   };
-  static constexpr std::int32_t kUnknown = INT32_MIN;  // the C library gave no local time
-  std::int32_t OffsetAt(std::int32_t bucket);
-  std::array<Edge, 1024> edges_{};  // edges of 17 years without a collision
-  // Per bucket: the offset of all its times, or kUnknown when its edges
-  // differ (or the C library gave none), so that a time takes one look.
-  std::array<Edge, 1024> buckets_{};
+  static_assert(sizeof(Bucket) == 16);
+  std::int32_t OffsetAt(time_t edge) const;
+  void Fill(Bucket& slot, std::uint32_t number);
+  std::uint32_t OfOther(time_t t);  // a time whose bucket is not held, or not of kind Dos
+  // Slots by bucket number: 17 years without a collision. A bucket's end
+  // is the start of the next: the offset there is taken from the next
+  // bucket's slot (or this bucket's from the one before) when it is held.
+  std::array<Bucket, 1024> buckets_{};
 };
 
 /// One host folder as read.

@@ -92,6 +92,26 @@ TEST_F(ZoneTest, BucketedOffsetsGiveTheLibrarysLocalTimes) {
   }
 }
 
+// Buckets met in any order take the offsets their neighbours found: times
+// walked backwards, and leaping across the years, give the same.
+TEST_F(ZoneTest, TimesInAnyOrderGiveTheLibrarysLocalTimes) {
+  constexpr time_t kFrom = 283996800;  // 1979-01-01
+  constexpr time_t kTo = 4391971200;   // 2109-03-04
+  constexpr time_t kStep = 25247;
+  constexpr time_t kSteps = (kTo - kFrom) / kStep;
+  for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "LHST-10:30LHDT-11,M10.1.0,M4.1.0", "XST3XDT,J60/1:30,J67/4:45"}) {
+    SCOPED_TRACE(zone);
+    UseZone(zone);
+    LocalTimes backwards;
+    for (time_t t = kTo; t >= kFrom; t -= kStep) ASSERT_EQ(backwards.Of(t), DosTimeOf(t)) << t;
+    LocalTimes leaping;  // every 7919th step of the walk above, modulo its length
+    for (time_t k = 0; k < kSteps; ++k) {
+      const time_t t = kFrom + (k * 7919 % kSteps) * kStep;
+      ASSERT_EQ(leaping.Of(t), DosTimeOf(t)) << t;
+    }
+  }
+}
+
 TEST_F(ZoneTest, TimesOutsideTheBucketedRangeAskTheLibrary) {
   UseZone("CET-1CEST,M3.5.0,M10.5.0/3");
   LocalTimes times;
