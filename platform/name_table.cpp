@@ -214,48 +214,48 @@ NameEntry* NameTable::FindHost(std::string_view host) {
   return nullptr;
 }
 
+namespace {
+
+// Whether a search's FCB pattern takes every name.
+bool AllWild(const std::array<char, 11>& fcb) { return std::memcmp(fcb.data(), "???????????", fcb.size()) == 0; }
+
+}  // namespace
+
 int NameTable::Next(FindData& fd, bool links) {
-  constexpr std::uint8_t special = attr::Hidden | attr::System | attr::Directory;
+  // Hidden, system and directory entries only when the search asks for them.
+  const auto unwanted = static_cast<std::uint8_t>((attr::Hidden | attr::System | attr::Directory) & ~fd.searchMask);
   const std::uint32_t first = links ? 2 : 0;
-  const bool allWild = std::memcmp(fd.fcb.data(), "???????????", fd.fcb.size()) == 0;
-  for (;;) {
-    std::uint32_t i = fd.nextIndex;
-    if (i >= first && i - first >= entries_.size()) return doserr::NoMoreFiles;
+  while (fd.nextIndex < first) {
+    const std::string_view name = fd.nextIndex == 0 ? "." : "..";
+    const std::uint32_t time = fd.nextIndex == 0 ? ownTime : parentTime;
     ++fd.nextIndex;
-    std::uint8_t a;
-    std::uint32_t time;
-    std::int64_t size;
-    std::string_view name, host;
-    const shortnames::DosName* dos = nullptr;  // the entry's own, copied whole
-    bool link = false;
-    if (i < first) {
-      a = attr::Directory;
-      time = i == 0 ? ownTime : parentTime;
-      size = 0;
-      name = host = i == 0 ? "." : "..";
-    } else {
-      NameEntry& e = entries_[i - first];
-      if (e.attr & special & ~fd.searchMask) continue;  // (a dot-file not asked for stays unread)
-      if (!Ready(e)) continue;
-      a = e.attr;
-      time = e.time;
-      size = e.size;
-      dos = &e.dos;
-      name = e.dos.view();
-      host = Host(e);
-      link = e.link;
-    }
-    if (a & special & ~fd.searchMask) continue;
-    if (!allWild && !FcbMatches(fd.fcb, ToFcbName(name))) continue;
-    fd.attr = a;
+    if ((unwanted & attr::Directory) != 0 || (!AllWild(fd.fcb) && !FcbMatches(fd.fcb, ToFcbName(name)))) continue;
+    fd.attr = attr::Directory;
     fd.time = time;
-    fd.size = size;
-    if (dos != nullptr)
-      fd.name = *dos;
-    else
-      fd.name = name;
-    fd.hostName.assign(host);
-    fd.link = link;
+    fd.size = 0;
+    fd.name = name;
+    fd.hostName.assign(name);
+    fd.link = false;
     return 0;
   }
+  const std::size_t count = entries_.size();
+  std::size_t k = fd.nextIndex - first;
+  if (k >= count) return doserr::NoMoreFiles;
+  const bool allWild = AllWild(fd.fcb);
+  for (; k < count; ++k) {
+    NameEntry& e = entries_[k];
+    // (a dot-file not asked for stays unread)
+    if ((e.attr & unwanted) != 0 || !Ready(e) || (e.attr & unwanted) != 0) continue;
+    if (!allWild && !FcbMatches(fd.fcb, ToFcbName(e.dos.view()))) continue;
+    fd.nextIndex = static_cast<std::uint32_t>(k + 1 + first);
+    fd.attr = e.attr;
+    fd.time = e.time;
+    fd.size = e.size;
+    fd.name = e.dos;
+    fd.hostName.assign(Host(e));
+    fd.link = e.link;
+    return 0;
+  }
+  fd.nextIndex = static_cast<std::uint32_t>(count + first);
+  return doserr::NoMoreFiles;
 }
