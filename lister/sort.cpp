@@ -192,6 +192,17 @@ class NameRadix {
     const unsigned d = at < name.size() ? static_cast<unsigned char>(name.data()[at]) : 0u;
     return kDescending ? 255u - d : d;
   }
+  // Digits `at` and `at + 1` (at most 10) as one number, the first in its
+  // high byte: one read of the two bytes where they stand.
+  unsigned TwoByteDigits(std::uint32_t slot, std::size_t at) const {
+    const ShortString<12>& name = entries_[IndexOf(slot)].name;
+    std::uint16_t v;
+    std::memcpy(&v, name.data() + at, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+    const std::size_t n = name.size();
+    unsigned d = n >= at + 2 ? v : n == at + 1 ? v & 0xFF00u : 0u;
+    return kDescending ? 0xFFFFu - d : d;
+  }
   // The last digit: the name's length.
   unsigned LengthDigit(std::uint32_t slot) const {
     const auto d = static_cast<unsigned>(entries_[IndexOf(slot)].name.size());
@@ -287,7 +298,7 @@ class NameRadix {
       if constexpr (kCached)
         count(0);
       else if (at + 1 < kDigits - 1)
-        count([this, at](std::uint32_t slot) { return ByteDigit(slot, at) << 8 | ByteDigit(slot, at + 1); });
+        count([this, at](std::uint32_t slot) { return TwoByteDigits(slot, at); });
       else if (at + 1 == kDigits - 1)
         count([this, at](std::uint32_t slot) { return ByteDigit(slot, at) << 8 | LengthDigit(slot); });
       else
