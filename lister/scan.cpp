@@ -110,6 +110,7 @@ void ScanDirectory(Lister& lister, std::span<const DosPath> paths) {
 
   const std::uint8_t mask = (s.showHidden || s.attrFilter) ? kMaskAll : kMaskVisible;
   FindData fd;
+  fd.withHostName = s.longNames;  // read only for the listing's long names
   int result = FindFirstMatching(lister, paths, mask, fd);
   lister.state.searchResult = result;
   while (result == 0 && lister.table.entryCount < FileTable::kCapacity) {

@@ -96,6 +96,9 @@ struct FindData {
   std::uint8_t searchMask = 0;
   std::uint32_t nextIndex = 0;  // next directory slot to look at
   bool labelSearch = false;
+  // Set by the caller: whether the search is to fill hostName. One that
+  // never reads it spares a copy per entry (a platform may still fill it).
+  bool withHostName = true;
   // The platform's table of that folder as a step last found it, and the
   // generation of the platform's tables it belongs to: the next step takes
   // it as it stands while no table has been dropped since, without finding

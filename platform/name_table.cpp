@@ -252,7 +252,7 @@ int NameTable::Next(FindData& fd, bool links) {
     fd.time = e.time;
     fd.size = e.size;
     fd.name = e.dos;
-    fd.hostName.assign(Host(e));
+    if (fd.withHostName) fd.hostName.assign(Host(e));
     fd.link = e.link;
     return 0;
   }
