@@ -160,10 +160,10 @@ void Arrange(std::vector<SortKey>& keys, std::vector<FileEntry>& entries, std::v
 // time, most significant first: a radix sort, far cheaper than
 // comparisons on the thousands of names of a large folder, that reads the
 // names where they stand and moves only small slots, so that it needs
-// little memory beside the table. A slot holds an entry's index in its
-// high 16 bits and, in its low 16, the digits of the name that the
-// current level and the next sort by: one read of the names serves two
-// levels.
+// little memory beside the table. A slot holds an entry's index in its low
+// 16 bits and, above them, a window of six of its name's digits: those
+// that the levels of the sort in hand order by, so that six levels take
+// one read of the names.
 template <bool kDescending>
 class NameRadix {
  public:
@@ -172,95 +172,69 @@ class NameRadix {
   static constexpr std::size_t kMaxCount = std::size_t{1} << 16;
 
   /// Sorts the slots (made with Slot); false when two names are equal.
-  bool Sort(std::vector<std::uint32_t>& slots) {
-    Radix<false>(slots.data(), slots.size(), 0);
+  bool Sort(std::vector<std::uint64_t>& slots) {
+    Load(slots.data(), slots.size(), 0);
+    Radix(slots.data(), slots.size(), 0, 0);
     return distinct_;
   }
-  static std::uint32_t Slot(std::size_t index) { return static_cast<std::uint32_t>(index << 16); }
-  static std::size_t IndexOf(std::uint32_t slot) { return slot >> 16; }
+  static std::uint64_t Slot(std::size_t index) { return index; }
+  static std::size_t IndexOf(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFFu); }
 
  private:
   // A name's digits: its 12 bytes, those past its end read as zero, then
   // its length, so that of two names where one begins the other the
   // shorter comes first; the complements for the descending order.
   static constexpr std::size_t kDigits = 13;
+  static constexpr std::size_t kWindow = 6;  // digits a slot holds
+  static constexpr int kIndexBits = 16;
   static constexpr std::size_t kFew = 16;  // so few slots are sorted by insertion
 
-  // Digit `at` (below 12: a byte) of the name of a slot's entry.
-  unsigned ByteDigit(std::uint32_t slot, std::size_t at) const {
+  // All digits of a slot's name as two numbers: digits 0 to 7, then 8 to
+  // 12 and three zeros (complemented in the descending order).
+  struct Digits {
+    std::uint64_t high;
+    std::uint64_t low;
+  };
+  Digits DigitsOf(std::uint64_t slot) const {
     const ShortString<12>& name = entries_[IndexOf(slot)].name;
-    const unsigned d = at < name.size() ? static_cast<unsigned char>(name.data()[at]) : 0u;
-    return kDescending ? 255u - d : d;
-  }
-  // Digits `at` and `at + 1` (at most 10) as one number, the first in its
-  // high byte: one read of the two bytes where they stand.
-  unsigned TwoByteDigits(std::uint32_t slot, std::size_t at) const {
-    const ShortString<12>& name = entries_[IndexOf(slot)].name;
-    std::uint16_t v;
-    std::memcpy(&v, name.data() + at, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
-    const std::size_t n = name.size();
-    unsigned d = n >= at + 2 ? v : n == at + 1 ? v & 0xFF00u : 0u;
-    return kDescending ? 0xFFFFu - d : d;
-  }
-  // The last digit: the name's length.
-  unsigned LengthDigit(std::uint32_t slot) const {
-    const auto d = static_cast<unsigned>(entries_[IndexOf(slot)].name.size());
-    return kDescending ? 255u - d : d;
-  }
-
-  // Of two names equal before digit `at`: less than 0, 0 or more than 0
-  // as the first sorts before, with or after the second. (Zeros past the
-  // end and then the length order names as their bytes do, a name that
-  // begins another first.)
-  int Compare(std::uint32_t a, std::uint32_t b, std::size_t at) const {
-    const ShortString<12>& x = entries_[IndexOf(a)].name;
-    const ShortString<12>& y = entries_[IndexOf(b)].name;
-    const std::size_t n = std::min(x.size(), y.size());
-    int c = 0;
-    for (std::size_t p = at; p < n && c == 0; ++p)
-      c = static_cast<int>(static_cast<unsigned char>(x[p])) - static_cast<int>(static_cast<unsigned char>(y[p]));
-    if (c == 0) c = static_cast<int>(x.size()) - static_cast<int>(y.size());
-    return kDescending ? -c : c;
-  }
-
-  // The first digit at which some of the n names differ from the first
-  // (13 when all are equal), read a word at a time.
-  std::size_t FirstDifference(const std::uint32_t* slots, std::size_t n) const {
-    const ShortString<12>& first = entries_[IndexOf(slots[0])].name;
-    const std::uint64_t head = FirstEight(first);
-    const std::uint32_t tail = first.size() > 8 ? LastFour(first) : 0;
-    std::uint64_t heads = 0;
-    std::uint32_t tails = 0;
-    std::size_t lengths = 0;
-    for (std::size_t k = 1; k < n; ++k) {
-      const ShortString<12>& name = entries_[IndexOf(slots[k])].name;
-      heads |= FirstEight(name) ^ head;
-      tails |= (name.size() > 8 ? LastFour(name) : 0) ^ tail;
-      lengths |= name.size() ^ first.size();
+    std::uint64_t high = FirstEight(name);
+    std::uint64_t low = (name.size() > 8 ? std::uint64_t{LastFour(name)} << 32 : 0) | std::uint64_t{name.size()} << 24;
+    if constexpr (kDescending) {
+      high = ~high;
+      low = ~low;
     }
-    if (heads != 0) return static_cast<std::size_t>(std::countl_zero(heads) / 8);
-    if (tails != 0) return 8 + static_cast<std::size_t>(std::countl_zero(tails) / 8);
-    return lengths != 0 ? kDigits - 1 : kDigits;
+    return {high, low};
   }
 
-  // kCached: the slots' low 8 bits hold digit `at` (in the sort's
-  // direction), which decides most pairs without a look at the names.
-  template <bool kCached>
-  void Insertion(std::uint32_t* slots, std::size_t n, std::size_t at) {
-    auto compare = [this, at](std::uint32_t a, std::uint32_t b) {
-      if constexpr (kCached) {
-        const unsigned x = a & 0xFFu, y = b & 0xFFu;
-        if (x != y) return x < y ? -1 : 1;
-        return Compare(a, b, at + 1);
-      }
-      return Compare(a, b, at);
-    };
+  // Puts into the n slots the window of their names' digits from digit
+  // `base` on (0, 6 or 12).
+  void Load(std::uint64_t* slots, std::size_t n, std::size_t base) const {
+    for (std::size_t k = 0; k < n; ++k) {
+      const Digits d = DigitsOf(slots[k]);
+      const std::uint64_t top = base == 0 ? d.high : base < 8 ? d.high << (8 * base) | d.low >> (64 - 8 * base)
+                                                             : d.low << (8 * (base - 8));
+      slots[k] = (top >> kIndexBits) << kIndexBits | (slots[k] & 0xFFFFu);
+    }
+  }
+
+  // Of two names equal before the window: less than 0, 0 or more than 0
+  // as the first sorts before, with or after the second. The windows
+  // decide most pairs.
+  int Compare(std::uint64_t a, std::uint64_t b) const {
+    const std::uint64_t x = a >> kIndexBits, y = b >> kIndexBits;
+    if (x != y) return x < y ? -1 : 1;
+    const Digits p = DigitsOf(a), q = DigitsOf(b);
+    if (p.high != q.high) return p.high < q.high ? -1 : 1;
+    if (p.low != q.low) return p.low < q.low ? -1 : 1;
+    return 0;
+  }
+
+  void Insertion(std::uint64_t* slots, std::size_t n) {
     for (std::size_t k = 1; k < n; ++k) {
-      const std::uint32_t slot = slots[k];
+      const std::uint64_t slot = slots[k];
       std::size_t to = k;
       for (; to > 0; --to) {
-        const int c = compare(slot, slots[to - 1]);
+        const int c = Compare(slot, slots[to - 1]);
         if (c == 0) distinct_ = false;
         if (c >= 0) break;
         slots[to] = slots[to - 1];
@@ -269,50 +243,43 @@ class NameRadix {
     }
   }
 
-  // Sorts the n slots at `slots`, whose names agree before digit `at`,
-  // in place: each slot is swapped straight into the part of the range
-  // its digit goes to, and each part is then sorted by the digits after.
-  // kCached: the slots' low 8 bits hold digit `at`, read with the digit
-  // before; otherwise digits `at` and `at + 1` are read into their low 16
-  // bits, so that the level after needs no read of the names. At most 13
-  // levels deep.
-  template <bool kCached>
-  void Radix(std::uint32_t* slots, std::size_t n, std::size_t at) {
-    constexpr int kShift = kCached ? 0 : 8;  // where the slot holds this level's digit
-    auto digitOf = [](std::uint32_t slot) { return (slot >> kShift) & 0xFFu; };
-    // A digit all the names share orders nothing: the next one is read.
-    for (; n > kFew && at < kDigits; ++at) {
+  // Sorts the n slots at `slots`, whose names agree before digit `at` and
+  // whose windows start at digit `base`, in place: each slot is swapped
+  // straight into the part of the range its digit `at` goes to, and each
+  // part is then sorted by the digits after. A window used up gives way to
+  // the next six digits. At most 13 levels deep.
+  void Radix(std::uint64_t* slots, std::size_t n, std::size_t base, std::size_t at) {
+    while (n > kFew) {
+      if (at == base + kWindow) {
+        if (at >= kDigits) {
+          distinct_ = false;  // every digit agrees
+          return;
+        }
+        base = at;
+        Load(slots, n, base);
+      }
+      const int shift = kIndexBits + 8 * static_cast<int>(base + kWindow - 1 - at);
+      auto digitOf = [shift](std::uint64_t slot) { return static_cast<unsigned>(slot >> shift) & 0xFFu; };
       // How many names have each value; the AND and the OR of the values
       // bound the lowest and the highest from below and above.
       std::array<std::uint32_t, 256> counts{};
       unsigned lowest = 255, highest = 0;
-      auto count = [&](auto read) {
-        for (std::size_t k = 0; k < n; ++k) {
-          if constexpr (!kCached) slots[k] = (slots[k] & 0xFFFF0000u) | read(slots[k]);
-          const unsigned d = digitOf(slots[k]);
-          ++counts[d];
-          lowest &= d;
-          highest |= d;
-        }
-      };
-      if constexpr (kCached)
-        count(0);
-      else if (at + 1 < kDigits - 1)
-        count([this, at](std::uint32_t slot) { return TwoByteDigits(slot, at); });
-      else if (at + 1 == kDigits - 1)
-        count([this, at](std::uint32_t slot) { return ByteDigit(slot, at) << 8 | LengthDigit(slot); });
-      else
-        count([this](std::uint32_t slot) { return LengthDigit(slot) << 8; });
+      for (std::size_t k = 0; k < n; ++k) {
+        const unsigned d = digitOf(slots[k]);
+        ++counts[d];
+        lowest &= d;
+        highest |= d;
+      }
       while (counts[lowest] == 0) ++lowest;
       while (counts[highest] == 0) --highest;
       if (lowest == highest) {
-        // Often several such digits: all of them are passed over at once.
-        const std::size_t next = FirstDifference(slots, n);
-        if constexpr (kCached) {
-          Radix<false>(slots, n, next);
-          return;
-        }
-        at = next - 1;
+        // Often several digits all the names share: the windows tell the
+        // first that differs (or that none in them does).
+        const std::uint64_t first = slots[0] >> kIndexBits;
+        std::uint64_t differ = 0;
+        for (std::size_t k = 1; k < n; ++k) differ |= (slots[k] >> kIndexBits) ^ first;
+        at = differ == 0 ? base + kWindow
+                         : base + static_cast<std::size_t>(std::countl_zero(differ << kIndexBits) / 8);
         continue;
       }
       // Where each value's part starts and the next slot of it goes.
@@ -328,19 +295,16 @@ class NameRadix {
       for (unsigned d = lowest; d <= highest; ++d) {
         const std::uint32_t end = starts[d] + counts[d];
         while (next[d] < end) {
-          std::uint32_t slot = slots[next[d]];
+          std::uint64_t slot = slots[next[d]];
           for (unsigned t = digitOf(slot); t != d; t = digitOf(slot)) std::swap(slot, slots[next[t]++]);
           slots[next[d]++] = slot;
         }
       }
       for (unsigned d = lowest; d <= highest; ++d)
-        if (counts[d] > 1) Radix<!kCached>(slots + starts[d], counts[d], at + 1);
+        if (counts[d] > 1) Radix(slots + starts[d], counts[d], base, at + 1);
       return;
     }
-    if (at == kDigits && n > 1)
-      distinct_ = false;  // every digit agrees
-    else
-      Insertion<kCached>(slots, n, at);
+    Insertion(slots, n);
   }
 
   const std::vector<FileEntry>& entries_;
@@ -354,7 +318,7 @@ template <bool kDescending>
 bool SortDistinctNames(std::vector<FileEntry>& entries, std::vector<MemberInfo>* members, std::size_t count) {
   using Radix = NameRadix<kDescending>;
   if (count > Radix::kMaxCount) return false;  // (the partitioning takes any count)
-  std::vector<std::uint32_t> slots(count);
+  std::vector<std::uint64_t> slots(count);
   for (std::size_t k = 0; k < count; ++k) slots[k] = Radix::Slot(k);
   if (!Radix(entries).Sort(slots)) return false;
   ArrangeBy(
