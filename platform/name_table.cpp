@@ -221,11 +221,10 @@ bool AllWild(const std::array<char, 11>& fcb) { return std::memcmp(fcb.data(), "
 
 }  // namespace
 
-int NameTable::Next(FindData& fd, bool links) {
-  // Hidden, system and directory entries only when the search asks for them.
-  const auto unwanted = static_cast<std::uint8_t>((attr::Hidden | attr::System | attr::Directory) & ~fd.searchMask);
-  const std::uint32_t first = links ? 2 : 0;
-  while (fd.nextIndex < first) {
+// "." and ".." of a folder that is not a drive's root, as search slots 0
+// and 1: true with one of them in `fd`.
+bool NameTable::NextDot(FindData& fd, std::uint8_t unwanted) const {
+  while (fd.nextIndex < 2) {
     const std::string_view name = fd.nextIndex == 0 ? "." : "..";
     const std::uint32_t time = fd.nextIndex == 0 ? ownTime : parentTime;
     ++fd.nextIndex;
@@ -236,8 +235,18 @@ int NameTable::Next(FindData& fd, bool links) {
     fd.name = name;
     fd.hostName.assign(name);
     fd.link = false;
-    return 0;
+    return true;
   }
+  return false;
+}
+
+void NameTable::CopyHost(FindData& fd, const NameEntry& e) const { fd.hostName.assign(Host(e)); }
+
+int NameTable::Next(FindData& fd, bool links) {
+  // Hidden, system and directory entries only when the search asks for them.
+  const auto unwanted = static_cast<std::uint8_t>((attr::Hidden | attr::System | attr::Directory) & ~fd.searchMask);
+  const std::uint32_t first = links ? 2 : 0;
+  if (fd.nextIndex < first && NextDot(fd, unwanted)) return 0;
   const std::size_t count = entries_.size();
   std::size_t k = fd.nextIndex - first;
   if (k >= count) return doserr::NoMoreFiles;
@@ -252,7 +261,7 @@ int NameTable::Next(FindData& fd, bool links) {
     fd.time = e.time;
     fd.size = e.size;
     fd.name = e.dos;
-    if (fd.withHostName) fd.hostName.assign(Host(e));
+    if (fd.withHostName) CopyHost(fd, e);
     fd.link = e.link;
     return 0;
   }

@@ -93,6 +93,11 @@ class NameTable {
   std::uint32_t parentTime = 0;  // its parent's, shown for ".."
 
  private:
+  // Parts of Next kept out of its loop: the dot entries, and the copy of
+  // a host name.
+  [[gnu::noinline]] bool NextDot(FindData& fd, std::uint8_t unwanted) const;
+  [[gnu::noinline]] void CopyHost(FindData& fd, const NameEntry& e) const;
+
   void SortUnread();  // the order while no entry has been looked at
   NameEntry* FindDos(const shortnames::DosName& name);  // by DOS name as kept (upper case)
   template <typename Less>
