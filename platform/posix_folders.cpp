@@ -217,13 +217,6 @@ std::uint32_t LocalTimes::OfOther(time_t t) {
                      second / 60 % 60, second % 60);
 }
 
-std::uint8_t DosAttributesOf(const struct stat& st, std::string_view hostName) {
-  std::uint8_t a = S_ISDIR(st.st_mode) ? attr::Directory : S_ISREG(st.st_mode) ? attr::Archive : attr::System;
-  if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
-  if (!hostName.empty() && hostName[0] == '.') a |= attr::Hidden;
-  return a;
-}
-
 PosixFolder::~PosixFolder() {
   if (fd_ >= 0) close(fd_);
 }

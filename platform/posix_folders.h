@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/dos.h"
 #include "platform/name_table.h"
 
 /// A host time as a DOS packed date and time (local time).
@@ -25,7 +26,22 @@ std::uint32_t DosTimeOf(time_t t);
 /// The DOS attributes of a host entry: directory, archive for a regular
 /// file, system for anything else; read-only without the owner's write bit;
 /// hidden for a dot-file.
-std::uint8_t DosAttributesOf(const struct stat& st, std::string_view hostName);
+inline std::uint8_t DosAttributesOf(const struct stat& st, std::string_view hostName) {
+  // By the kind of entry (the 16 values of the file type bits), without a
+  // chain of tests.
+  static_assert(S_IFMT == 0170000 && S_IFDIR == 0040000 && S_IFREG == 0100000);
+  static constexpr std::array<std::uint8_t, 16> kKinds = [] {
+    std::array<std::uint8_t, 16> kinds{};
+    kinds.fill(attr::System);
+    kinds[S_IFDIR >> 12] = attr::Directory;
+    kinds[S_IFREG >> 12] = attr::Archive;
+    return kinds;
+  }();
+  std::uint8_t a = kKinds[(st.st_mode & S_IFMT) >> 12];
+  if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') a |= attr::Hidden;
+  return a;
+}
 
 // DosTimeOf for the entries of the folders read in one run, without asking
 // the C library for every time. The offset of local time from UTC is the
