@@ -223,13 +223,10 @@ PosixFolder::~PosixFolder() {
 
 bool PosixFolder::Ready(NameEntry& e) {
   if (e.state == NameEntry::State::Pending) {
-    bool found;
-    if (fd_ >= 0) {
-      found = StatEntry(fd_, HostText(e), Host(e), e, times_);
-    } else {
-      const std::string full = posixpath::Join(path_, Host(e));
-      found = StatEntry(AT_FDCWD, full.c_str(), Host(e), e, times_);
-    }
+    // Relative to the folder kept open, else by the whole path.
+    const bool open = fd_ >= 0;
+    const std::string full = open ? std::string() : posixpath::Join(path_, Host(e));
+    const bool found = StatEntry(open ? fd_ : AT_FDCWD, open ? HostText(e) : full.c_str(), Host(e), e, times_);
     e.state = found ? NameEntry::State::Read : NameEntry::State::Gone;
   }
   return e.state == NameEntry::State::Read;
