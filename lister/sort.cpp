@@ -209,6 +209,15 @@ class NameRadix {
   // Puts into the n slots the window of their names' digits from digit
   // `base` on (0, 6 or 12).
   void Load(std::uint64_t* slots, std::size_t n, std::size_t base) const {
+    if (base == 0) {
+      // The first window lies in the first eight digits: no look at the rest.
+      for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t top = FirstEight(entries_[IndexOf(slots[k])].name);
+        if constexpr (kDescending) top = ~top;
+        slots[k] = (top >> kIndexBits) << kIndexBits | (slots[k] & 0xFFFFu);
+      }
+      return;
+    }
     for (std::size_t k = 0; k < n; ++k) {
       const Digits d = DigitsOf(slots[k]);
       const std::uint64_t top = base == 0 ? d.high : base < 8 ? d.high << (8 * base) | d.low >> (64 - 8 * base)
