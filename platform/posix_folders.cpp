@@ -107,7 +107,6 @@ namespace {
 // Local times from 1980 to 2107, the years a DOS time holds.
 constexpr std::int64_t k1980 = 315532800;     // 1980-01-01 00:00 as a time
 constexpr std::int64_t k2108 = 4354819200;    // 2108-01-01 00:00
-constexpr std::uint32_t kDayLength = 86400;
 
 // The DOS date of a day counted from 1 January 1980, up to 31 December
 // 2107. Within those years the four-year rule gives every leap year but
@@ -136,14 +135,6 @@ std::uint32_t MonthLength(std::uint32_t yearFrom1980, std::uint32_t month) {
   if (month != 2) return 30 + ((month + (month >> 3)) & 1);  // 31 for January, March, ... and August on
   const bool leap = yearFrom1980 % 4 == 0 && yearFrom1980 != 120;
   return leap ? 29 : 28;
-}
-
-// The DOS time of a second of the day (0 to 86399): hours, minutes and
-// seconds counted in twos.
-std::uint32_t DosClockOf(std::uint32_t second) {
-  const std::uint32_t minutes = second / 60;
-  const std::uint32_t hours = second / 3600;
-  return (hours << 11) | ((minutes - hours * 60) << 5) | ((second - minutes * 60) >> 1);
 }
 
 }  // namespace
@@ -176,24 +167,6 @@ void LocalTimes::Fill(Bucket& slot, std::uint32_t number) {
     slot.nextMonth = static_cast<std::uint16_t>(month == 12 ? ((year + 1) << 9) | (1u << 5) | 1u
                                                            : (year << 9) | ((month + 1) << 5) | 1u);
   }
-}
-
-std::uint32_t LocalTimes::Of(time_t t) {
-  // Times from 1970 to about 2240: the DOS range and well beyond it.
-  if (static_cast<std::uint64_t>(t) >> 33 == 0) {
-    const auto number = static_cast<std::uint32_t>(t >> kBucketBits);
-    const Bucket& slot = buckets_[number % buckets_.size()];
-    if (slot.number == number && slot.kind == Kind::Dos) {
-      // At most eight local days (a bucket and what comes before it of its
-      // first day), so at most one month's end among them.
-      const std::uint32_t since = (static_cast<std::uint32_t>(t) & ((1u << kBucketBits) - 1)) + slot.lead;
-      const std::uint32_t days = since / kDayLength;
-      const std::uint32_t date =
-          days < slot.monthLeft ? slot.firstDate + days : slot.nextMonth + (days - slot.monthLeft);
-      return date << 16 | DosClockOf(since - days * kDayLength);
-    }
-  }
-  return OfOther(t);
 }
 
 std::uint32_t LocalTimes::OfOther(time_t t) {

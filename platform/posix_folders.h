@@ -59,10 +59,34 @@ inline std::uint8_t DosAttributesOf(const struct stat& st, std::string_view host
 // the seconds since that day's midnight and no calendar arithmetic.
 class LocalTimes {
  public:
-  std::uint32_t Of(time_t t);
+  std::uint32_t Of(time_t t) {
+    // Times from 1970 to about 2240: the DOS range and well beyond it.
+    if (static_cast<std::uint64_t>(t) >> 33 == 0) {
+      const auto number = static_cast<std::uint32_t>(t >> kBucketBits);
+      const Bucket& slot = buckets_[number % buckets_.size()];
+      if (slot.number == number && slot.kind == Kind::Dos) {
+        // At most eight local days (a bucket and what comes before it of
+        // its first day), so at most one month's end among them.
+        const std::uint32_t since = (static_cast<std::uint32_t>(t) & ((1u << kBucketBits) - 1)) + slot.lead;
+        const std::uint32_t days = since / kDayLength;
+        const std::uint32_t date =
+            days < slot.monthLeft ? slot.firstDate + days : slot.nextMonth + (days - slot.monthLeft);
+        return date << 16 | DosClockOf(since - days * kDayLength);
+      }
+    }
+    return OfOther(t);
+  }
 
  private:
   static constexpr int kBucketBits = 19;
+  static constexpr std::uint32_t kDayLength = 86400;
+  // The DOS time of a second of the day (0 to 86399): hours, minutes and
+  // seconds counted in twos.
+  static std::uint32_t DosClockOf(std::uint32_t second) {
+    const std::uint32_t minutes = second / 60;
+    const std::uint32_t hours = second / 3600;
+    return (hours << 11) | ((minutes - hours * 60) << 5) | ((second - minutes * 60) >> 1);
+  }
   static constexpr std::int32_t kUnknown = INT32_MIN;  // the C library gave no local time
   enum class Kind : std::uint8_t {
     Mixed,  // the offset differs at the edges (or is unknown): the C library decides
