@@ -164,6 +164,7 @@ void LocalTimes::Fill(Bucket& slot, std::uint32_t number) {
     slot.lead = since - day * kDayLength;
     slot.firstDate = static_cast<std::uint16_t>(date);
     slot.monthLeft = static_cast<std::uint8_t>(MonthLength(year, month) - dayOfMonth + 1);
+    // (A bucket that ends in December 2107 never reaches the next month.)
     slot.nextMonth = static_cast<std::uint16_t>(month == 12 ? ((year + 1) << 9) | (1u << 5) | 1u
                                                            : (year << 9) | ((month + 1) << 5) | 1u);
   }

@@ -59,6 +59,7 @@ inline std::uint8_t DosAttributesOf(const struct stat& st, std::string_view host
 // the seconds since that day's midnight and no calendar arithmetic.
 class LocalTimes {
  public:
+  /// DosTimeOf(t).
   std::uint32_t Of(time_t t) {
     // Times from 1970 to about 2240: the DOS range and well beyond it.
     if (static_cast<std::uint64_t>(t) >> 33 == 0) {
