@@ -51,6 +51,10 @@ std::vector<std::string> Comparable(const std::string& text) {
   return out;
 }
 
+// The runs each test compares list the same folder on a drive of its own:
+// on the drive of the whole host file system the folder's DOS path would
+// hold the alias of its temporary parent, which other tests' temporary
+// folders appearing and going beside it may change between two runs.
 class RedirectTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +74,7 @@ TEST_F(RedirectTerminal, FilePipeAndTerminalShowTheSameListing) {
   const std::string pelm = "'" + std::string(PELMORA_PELM_EXE) + "' /N";
   const fs::path script = tmp.Write(
       "run.sh", "cd '" + work.string() + "' || exit 1\nexport TERM=xterm-256color\n"
-                "unset NO_COLOR PELMORA_DRIVES PELM COLUMNS LINES\n" +
+                "unset NO_COLOR PELM COLUMNS LINES\nexport PELMORA_DRIVES='C=" + tmp.path().string() + "'\n" +
                     "'" + PELMORA_HUESMITH_EXE + "' /? > '" + (tmp.path() / "huesmith.txt").string() + "'\n'" +
                     PELMORA_SHELLFIX_EXE + "' /? | cat > '" + (tmp.path() / "shellfix.txt").string() + "'\n" +
                     pelm + " > '" + (tmp.path() / "file.txt").string() + "'\n" + pelm + " | cat > '" +
@@ -101,7 +105,7 @@ TEST_F(RedirectTerminal, PageStopsOnlyWithPAndOnTheTerminal) {
   const std::string pelm = "'" + std::string(PELMORA_PELM_EXE) + "' /N";
   const fs::path script = tmp.Write(
       "run.sh", "cd '" + work.string() + "' || exit 1\nexport TERM=xterm-256color\n"
-                "unset NO_COLOR PELMORA_DRIVES PELM COLUMNS LINES\n" +
+                "unset NO_COLOR PELM COLUMNS LINES\nexport PELMORA_DRIVES='C=" + tmp.path().string() + "'\n" +
                     pelm + " </dev/null > '" + (tmp.path() / "plain.txt").string() + "'\necho $? > '" +
                     (tmp.path() / "rc").string() + "'\n" + pelm + " /P > '" + (tmp.path() / "paged.txt").string() +
                     "'\necho $? > rc\nsleep 120\n");
