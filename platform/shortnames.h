@@ -143,9 +143,18 @@ void Assign(std::size_t count, HostNameAt&& hostName, DosNameAt&& dosName) {
   // byte order keeping a name. A name that needs '_' for a character of its
   // own is not kept. After the first pass an entry holds a name exactly
   // when it keeps it.
+  //
+  // Every alias holds a '~' and no alias is made twice (see Aliases), so
+  // aliases can clash only with names kept here that hold one; without
+  // such a name they need no claim.
+  bool tildes = false;
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
-    if (!out.empty() && !taken.Claim(i, out, dosName)) out.clear();
+    if (out.empty()) continue;
+    if (!taken.Claim(i, out, dosName))
+      out.clear();
+    else
+      tildes = tildes || out.view().find('~') != std::string_view::npos;
   }
   std::size_t aliases = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -154,6 +163,7 @@ void Assign(std::size_t count, HostNameAt&& hostName, DosNameAt&& dosName) {
     DosName valid;
     if (AsValidName(hostName(i), valid) && taken.Claim(i, valid, dosName)) {
       out = valid;
+      tildes = tildes || out.view().find('~') != std::string_view::npos;
       continue;
     }
     ++aliases;
@@ -165,6 +175,10 @@ void Assign(std::size_t count, HostNameAt&& hostName, DosNameAt&& dosName) {
     DosName& out = dosName(i);
     if (!out.empty()) continue;
     made.Start(hostName(i));
+    if (!tildes) {
+      out = made.Next();
+      continue;
+    }
     do out = made.Next();
     while (!taken.Claim(i, out, dosName));
   }
