@@ -173,28 +173,15 @@ std::size_t TableSize(std::size_t count) {
   return n;
 }
 
-// A DOS name built a piece at a time, each piece copied as a whole field
-// of fixed width (zero past its end); what goes past 12 bytes is cut off,
-// as a DosName cuts it.
-class NameBuilder {
- public:
-  template <std::size_t Width>
-  void Add(const std::array<char, Width>& field, std::size_t size) {
-    static_assert(Width <= 16);
-    std::memcpy(bytes_.data() + size_, field.data(), Width);
-    size_ = std::min<std::size_t>(size_ + size, 12);
-  }
-  void Add(char c) {
-    bytes_[size_] = c;
-    size_ = std::min<std::size_t>(size_ + 1, 12);
-  }
-  detail::Key Key() const { return detail::KeyOfBytes(bytes_.data(), size_); }
-  DosName Name() const { return DosName(std::string_view(bytes_.data(), size_)); }
-
- private:
-  std::array<char, 12 + 16> bytes_{};
-  std::size_t size_ = 0;
-};
+// A mask of the first n bytes (at most 8) in memory order of a number
+// read from memory.
+constexpr std::uint64_t LowBytes(std::size_t n) {
+  if (n >= 8) return ~std::uint64_t{0};
+  if constexpr (std::endian::native == std::endian::little)
+    return (std::uint64_t{1} << (8 * n)) - 1;
+  else
+    return ~(~std::uint64_t{0} >> (8 * n));
+}
 
 // The next tail to try per basis ("PRIMARY.EXT"). Every smaller tail of the
 // same basis was taken when last looked at, and taken names stay taken, so
@@ -254,9 +241,15 @@ TakenNames::TakenNames(std::size_t count) : slots_(TableSize(count)) {}
 // others (".hidden1" and ".hidden2" both make HIDDEN~n) skips what the
 // others took. Either way the tail found is the lowest free one from the
 // basis's own start.
+//
+// Keys are made of the parts as numbers: the primary part's field (cut to
+// the stem for a stem) and the extension's field, zero past their ends
+// (neither holds a zero byte), and the tail width for a stem.
 struct Aliases::Tails {
   NextTails nextTail, stemNext;
   BasisParts basis;
+  std::uint64_t primary = 0;    // basis.primary as a number
+  std::uint32_t extension = 0;  // basis.extension's first 4 bytes as a number
   std::uint32_t* next = nullptr;  // the basis's slot in nextTail
   // The basis of the last start: names in byte order often share theirs
   // with the name before, and then its slot is the same (nextTail gains no
@@ -274,11 +267,9 @@ void Aliases::Start(std::string_view hostName) {
     t.basis.primary[0] = '_';
     t.basis.primarySize = 1;
   }
-  NameBuilder basis;
-  basis.Add(t.basis.primary, t.basis.primarySize);
-  basis.Add('.');
-  basis.Add(t.basis.extension, t.basis.extensionSize);
-  const detail::Key key = basis.Key();
+  std::memcpy(&t.primary, t.basis.primary.data(), 8);
+  std::memcpy(&t.extension, t.basis.extension.data(), 4);
+  const detail::Key key{t.primary, t.extension, 0};
   if (t.next == nullptr || !(key == t.lastBasis)) {
     t.next = &t.nextTail.For(key);
     t.lastBasis = key;
@@ -290,32 +281,37 @@ DosName Aliases::Next() {
   const BasisParts& b = t.basis;
   std::uint32_t& n = *t.next;
   for (;;) {
-    std::array<char, 16> tail{'~'};
-    const std::size_t tailSize = static_cast<std::size_t>(std::to_chars(tail.data() + 1, tail.data() + 12, n).ptr - tail.data());
-    const std::size_t stemSize = std::min<std::size_t>(b.primarySize, 8 - std::min<std::size_t>(tailSize, 7));
+    // The alias's bytes: the primary part's field, overwritten from the
+    // stem's end by the tail, then the dot and extension's field.
+    std::array<char, 8 + 12 + 1 + 8> text{};
+    std::memcpy(text.data(), b.primary.data(), 8);
+    std::size_t digits = 1;
     std::uint32_t widthStart = 1;  // the lowest tail of this many digits
-    for (std::size_t d = 2; d < tailSize; ++d) widthStart *= 10;
-    NameBuilder stemKey;
-    stemKey.Add(static_cast<char>('0' + tailSize));
-    stemKey.Add(b.primary, stemSize);
-    stemKey.Add('.');
-    stemKey.Add(b.extension, b.extensionSize);
-    std::uint32_t& below = t.stemNext.For(stemKey.Key(), widthStart);
+    while (digits < 10 && n / widthStart >= 10) {
+      ++digits;
+      widthStart *= 10;
+    }
+    const std::size_t tailSize = digits + 1;
+    const std::size_t stemSize = std::min<std::size_t>(b.primarySize, 8 - std::min<std::size_t>(tailSize, 7));
+    const detail::Key stemKey{t.primary & LowBytes(stemSize), t.extension, static_cast<std::uint32_t>(tailSize)};
+    std::uint32_t& below = t.stemNext.For(stemKey, widthStart);
     if (n < below) {
       n = below;  // (it may have more digits, and so another stem: looked at again)
       continue;
     }
-    NameBuilder alias;
-    alias.Add(b.primary, stemSize);
-    alias.Add(tail, tailSize);
+    char* at = text.data() + stemSize;
+    *at = '~';
+    std::to_chars(at + 1, at + tailSize, n);
+    at += tailSize;
     if (b.extensionSize != 0) {
-      alias.Add('.');
-      alias.Add(b.extension, b.extensionSize);
+      *at = '.';
+      std::memcpy(at + 1, b.extension.data(), 8);
+      at += 1 + b.extensionSize;
     }
     // Whether or not the alias is free, it is taken after this.
     if (n == below) below = n + 1;
     ++n;
-    return alias.Name();
+    return DosName(std::string_view(text.data(), static_cast<std::size_t>(at - text.data())));
   }
 }
 
