@@ -173,6 +173,15 @@ std::size_t TableSize(std::size_t count) {
   return n;
 }
 
+// The DOS name of the first `size` of 12 readable bytes (cut to 12): the
+// bytes copied as a whole field of known width, then cut, rather than a
+// copy of a length known only at run time.
+DosName WholeName(const char* bytes, std::size_t size) {
+  DosName name(std::string_view(bytes, DosName::capacity()));
+  name.truncate(size);
+  return name;
+}
+
 // A mask of the first n bytes (at most 8) in memory order of a number
 // read from memory.
 constexpr std::uint64_t LowBytes(std::size_t n) {
@@ -311,7 +320,7 @@ DosName Aliases::Next() {
     // Whether or not the alias is free, it is taken after this.
     if (n == below) below = n + 1;
     ++n;
-    return DosName(std::string_view(text.data(), static_cast<std::size_t>(at - text.data())));
+    return WholeName(text.data(), static_cast<std::size_t>(at - text.data()));
   }
 }
 
@@ -323,7 +332,7 @@ bool AsValidName(std::string_view hostName, DosName& name) {
     // ASCII: upper case through the table, checked as it goes. Up to the
     // first byte beyond ASCII, positions in the name are positions in what
     // it converts to, so a fault found before one stands.
-    char text[DosName::capacity()];
+    char text[DosName::capacity()] = {};
     std::size_t dot = size;
     std::size_t i = 0;
     for (; i < size; ++i) {
@@ -339,7 +348,7 @@ bool AsValidName(std::string_view hostName, DosName& name) {
     if (i == size) {
       const bool fits = dot == size ? size >= 1 && size <= 8 : size - dot - 1 >= 1 && size - dot - 1 <= 3;
       if (!fits) return false;
-      name.assign(std::string_view(text, size));
+      name = WholeName(text, size);
       return true;
     }
   } else if (IsAscii(hostName)) {
