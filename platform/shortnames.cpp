@@ -140,14 +140,32 @@ bool PrimaryInOneLook(std::string_view name, std::size_t start, BasisParts& basi
   return true;
 }
 
-// The basis name of a host name; see BasisName. Blanks go wherever they
-// are, so the body starts at the first character that is neither a blank
-// nor a dot; the primary part runs from there to the next dot, the
-// extension from the last dot of the body.
-void Basis(std::string_view host, BasisParts& basis) {
+// Where the last dot of name[start, size) is plus one, or `start` when it
+// has none. Names of 8 bytes or more are looked at in their last 8 bytes
+// at once first.
+std::size_t AfterLastDot(std::string_view name, std::size_t start) {
+  std::size_t end = name.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - start >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, name.data() + end - 8, 8);
+      constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Fu;
+      const std::uint64_t x = word ^ 0x2E2E2E2E2E2E2E2Eu;  // zero where a dot is
+      const std::uint64_t dots = ~(((x & lows) + lows) | x | lows);  // exactly the zero bytes' high bits
+      if (dots != 0) return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(dots)) / 8 + 1;
+      end -= 8;
+    }
+  }
+  while (end > start && name[end - 1] != '.') --end;
+  return end;
+}
+
+// The basis name of a name in code page 437; see BasisName. Blanks go
+// wherever they are, so the body starts at the first character that is
+// neither a blank nor a dot; the primary part runs from there to the next
+// dot, the extension from the last dot of the body.
+inline void BasisOf(std::string_view name, BasisParts& basis) {
   basis = {};
-  std::string converted;
-  const std::string_view name = IsAscii(host) ? host : std::string_view(converted = Utf8ToCp437(host, true));
   const std::size_t size = name.size();
   std::size_t start = 0;
   while (start < size && (name[start] == ' ' || name[start] == '.')) ++start;
@@ -157,13 +175,26 @@ void Basis(std::string_view host, BasisParts& basis) {
   std::size_t primarySize = 0;
   if (!PrimaryInOneLook(name, start, basis, primarySize)) primarySize = BasisPrimary(name, start, basis);
   basis.primarySize = primarySize;
-  std::size_t lastDot = size;
-  while (lastDot > start && name[lastDot - 1] != '.') --lastDot;
+  const std::size_t lastDot = AfterLastDot(name, start);
   if (lastDot == start) return;  // no dot in the body
   std::size_t extensionSize = 0;
   for (std::size_t i = lastDot; i < size && extensionSize < 3; ++i)
     if (name[i] != ' ') basis.extension[extensionSize++] = kBasisChars[static_cast<unsigned char>(name[i])];
   basis.extensionSize = extensionSize;
+}
+
+// A host name beyond ASCII is converted first (apart from the common case,
+// so that it takes no room there).
+[[gnu::noinline]] void ConvertedBasis(std::string_view host, BasisParts& basis) {
+  BasisOf(Utf8ToCp437(host, true), basis);
+}
+
+// The basis name of a host name; see BasisName.
+void Basis(std::string_view host, BasisParts& basis) {
+  if (IsAscii(host))
+    BasisOf(host, basis);
+  else
+    ConvertedBasis(host, basis);
 }
 
 // Slots for `count` keys, filled to at most two thirds.
