@@ -295,13 +295,16 @@ struct Aliases::Tails {
   // with the name before, and then its slot is the same (nextTail gains no
   // key meanwhile, so the slot has not moved).
   detail::Key lastBasis;
+
+  void Start(std::string_view hostName);
+  DosName Next();
 };
 
 Aliases::Aliases() : tails_(std::make_unique<Tails>()) {}
 Aliases::~Aliases() = default;
 
-void Aliases::Start(std::string_view hostName) {
-  Tails& t = *tails_;
+inline void Aliases::Tails::Start(std::string_view hostName) {
+  Tails& t = *this;
   Basis(hostName, t.basis);
   if (t.basis.primarySize == 0) {
     t.basis.primary[0] = '_';
@@ -316,8 +319,8 @@ void Aliases::Start(std::string_view hostName) {
   }
 }
 
-DosName Aliases::Next() {
-  Tails& t = *tails_;
+inline DosName Aliases::Tails::Next() {
+  Tails& t = *this;
   const BasisParts& b = t.basis;
   std::uint32_t& n = *t.next;
   for (;;) {
@@ -354,6 +357,13 @@ DosName Aliases::Next() {
     return WholeName(text.data(), static_cast<std::size_t>(at - text.data()));
   }
 }
+
+DosName Aliases::First(std::string_view hostName) {
+  tails_->Start(hostName);
+  return tails_->Next();
+}
+
+DosName Aliases::Next() { return tails_->Next(); }
 
 }  // namespace detail
 

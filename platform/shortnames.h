@@ -114,9 +114,10 @@ class Aliases {
   Aliases(const Aliases&) = delete;
   Aliases& operator=(const Aliases&) = delete;
 
-  /// Starts on the aliases of a host name.
-  void Start(std::string_view hostName);
-  /// The next alias to try for it: the lowest not known to be taken.
+  /// Starts on the aliases of a host name: the first alias to try for it.
+  DosName First(std::string_view hostName);
+  /// The next alias to try for it. Either is the lowest not known to be
+  /// taken.
   DosName Next();
 
  private:
@@ -174,13 +175,9 @@ void Assign(std::size_t count, HostNameAt&& hostName, DosNameAt&& dosName) {
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
     if (!out.empty()) continue;
-    made.Start(hostName(i));
-    if (!tildes) {
-      out = made.Next();
-      continue;
-    }
-    do out = made.Next();
-    while (!taken.Claim(i, out, dosName));
+    out = made.First(hostName(i));
+    if (tildes)
+      while (!taken.Claim(i, out, dosName)) out = made.Next();
   }
 }
 
