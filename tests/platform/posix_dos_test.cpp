@@ -237,13 +237,15 @@ TEST(ShortNames, ManyClashingNamesGetWhatThePlainSchemeGives) {
   const std::vector<std::string> letters = {"a", "A", "b", "B", ".", " ", "~", "1", "x", "_",
                                             "\xc3\xa9", "\xc3\x89", "\xe4\xb8\xad", "\xff"};
   std::mt19937 rng(11);
-  for (int round = 0; round < 20; ++round) {
+  // The last rounds leave out '~': no name kept then looks like an alias.
+  for (int round = 0; round < 26; ++round) {
     std::set<std::string> unique;
-    const int count = round < 10 ? 40 : 3000;
+    const int count = round < 10 || (round >= 20 && round < 23) ? 40 : 3000;
+    const std::size_t alphabet = round < 20 ? letters.size() : 6;  // ("a" to " ")
     while (static_cast<int>(unique.size()) < count) {
       std::string name;
       const int length = 1 + static_cast<int>(rng() % 14);
-      for (int k = 0; k < length; ++k) name += letters[rng() % letters.size()];
+      for (int k = 0; k < length; ++k) name += letters[rng() % alphabet];
       if (name == "." || name == "..") continue;
       unique.insert(name);
     }
