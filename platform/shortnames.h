@@ -73,6 +73,14 @@ inline Key KeyOf(const DosName& name) {
   return KeyOfBytes(name.data(), name.size());
 }
 
+/// Whether a '~' is among the bytes of the name (zero past its end).
+inline bool HoldsTilde(const Key& key) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = ones * 0x80, tildes = ones * '~';
+  const std::uint64_t low = key.low ^ tildes, high = key.high ^ (tildes & 0xFFFFFFFFu);
+  // A byte of the name is '~' exactly when a byte of these is zero.
+  return ((((low - ones) & ~low) | ((high - ones) & ~high & 0xFFFFFFFFu)) & highs) != 0;
+}
+
 inline std::uint32_t Hash(const Key& key) {
   std::uint64_t h = (key.low * 0x9E3779B97F4A7C15u) ^ (key.high * 0xC2B2AE3D27D4EB4Fu) ^ key.size;
   h ^= h >> 29;
@@ -90,7 +98,10 @@ class TakenNames {
   // Records entry i's name unless another entry holds it; true when recorded.
   template <typename DosNameAt>
   bool Claim(std::size_t i, const DosName& name, DosNameAt& dosName) {
-    const Key key = KeyOf(name);
+    return Claim(i, KeyOf(name), dosName);
+  }
+  template <typename DosNameAt>
+  bool Claim(std::size_t i, const Key& key, DosNameAt& dosName) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
       if (slots_[s] == 0) {
@@ -152,20 +163,24 @@ void Assign(std::size_t count, HostNameAt&& hostName, DosNameAt&& dosName) {
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
     if (out.empty()) continue;
-    if (!taken.Claim(i, out, dosName))
+    const detail::Key key = detail::KeyOf(out);
+    if (!taken.Claim(i, key, dosName))
       out.clear();
     else
-      tildes = tildes || out.view().find('~') != std::string_view::npos;
+      tildes = tildes || detail::HoldsTilde(key);
   }
   std::size_t aliases = 0;
   for (std::size_t i = 0; i < count; ++i) {
     DosName& out = dosName(i);
     if (!out.empty()) continue;
     DosName valid;
-    if (AsValidName(hostName(i), valid) && taken.Claim(i, valid, dosName)) {
-      out = valid;
-      tildes = tildes || out.view().find('~') != std::string_view::npos;
-      continue;
+    if (AsValidName(hostName(i), valid)) {
+      const detail::Key key = detail::KeyOf(valid);
+      if (taken.Claim(i, key, dosName)) {
+        out = valid;
+        tildes = tildes || detail::HoldsTilde(key);
+        continue;
+      }
     }
     ++aliases;
   }
