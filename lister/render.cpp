@@ -1085,12 +1085,16 @@ void Renderer::MemberColumns(std::int32_t index) {
     else
       s.append(std::string_view(text + kThousandsRoom - n, n));
     char fixed[7 + kFixedRoom];
-    std::memset(fixed, ' ', 7);
-    const std::size_t digits = FixedChars(m.ratio, 1, fixed + 7);
-    if (digits <= 7)
-      s.AppendFixed<7>(fixed + digits, 7);
-    else
-      s.append(std::string_view(fixed + 7, digits));
+    if (PutTenthsField7(fixed, m.ratio)) {
+      s.AppendFixed<8>(fixed, 7);
+    } else {
+      std::memset(fixed, ' ', 7);
+      const std::size_t digits = FixedChars(m.ratio, 1, fixed + 7);
+      if (digits <= 7)
+        s.AppendFixed<7>(fixed + digits, 7);
+      else
+        s.append(std::string_view(fixed + 7, digits));
+    }
     s += '%';
   }
   if (!(s_.showAttributes && con_.Columns() <= 80)) {

@@ -47,6 +47,30 @@ std::string FixedText(double value, int decimals);
 /// returns how many were written.
 inline constexpr std::size_t kFixedRoom = 64;
 std::size_t FixedChars(double value, int decimals, char* out);
+
+/// FixedChars with one decimal, right-aligned in a field of 7 at `to`
+/// (room for 8), for the usual value: below 9999.9 either way and not
+/// within a millionth of a tie between two figures. There the value times
+/// 10 in doubles is off the exact product by far less than that, so its
+/// whole and its fraction round as the exact value does; near a tie only
+/// the exact way (FixedChars) can tell. False, with nothing written that
+/// counts, for any other value (NaN included).
+inline bool PutTenthsField7(char* to, double value) {
+  const double scaled = (value < 0 ? -value : value) * 10.0;
+  if (!(scaled < 99999.0)) return false;
+  auto tenths = static_cast<std::uint32_t>(scaled);
+  const double rest = scaled - static_cast<double>(tenths);  // exact
+  if (rest > 0.5 - 1e-6 && rest < 0.5 + 1e-6) return false;
+  if (rest > 0.5) ++tenths;
+  std::memset(to, ' ', 8);
+  char* p = to + 7;
+  *--p = static_cast<char>('0' + tenths % 10);
+  *--p = '.';
+  p = DigitsBefore(p, tenths / 10);
+  // A value rounded to zero shows no sign.
+  if (value < 0 && tenths != 0) *--p = '-';
+  return true;
+}
 /// A copy in which every control character (below 32, and 127) is '?', so
 /// that names and comments taken from files reach the screen as text only.
 std::string PrintableText(std::string_view text);

@@ -201,6 +201,51 @@ TEST(FixedText, MatchesPrintfAtEveryBinaryScale) {
   }
 }
 
+// The quick field of a ratio against FixedChars right-aligned in 7: the
+// neighbours of every tie and of every figure in its range, ratios of
+// sizes up to 4 GiB either way, and random values of any magnitude. Where
+// the quick way declines, the exact one is used, so only what it writes
+// is compared; it must also take the common values.
+TEST(FixedText, TenthsFieldMatchesTheExactFigure) {
+  std::size_t taken = 0, tried = 0;
+  const auto check = [&](double value) {
+    ++tried;
+    char quick[8];
+    if (!PutTenthsField7(quick, value)) return;
+    ++taken;
+    const std::string text = FixedText(value, 1);
+    ASSERT_EQ(std::string(quick, 7), std::string(text.size() < 7 ? 7 - text.size() : 0, ' ') + text)
+        << std::hexfloat << value;
+  };
+  for (int k = -100000; k <= 100000; ++k) {
+    for (const double v : {(k + 0.5) / 10.0, k / 10.0}) {
+      check(v);
+      check(std::nextafter(v, -1e300));
+      check(std::nextafter(v, 1e300));
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 11;
+  };
+  for (bool packedShare : {false, true}) {
+    Settings settings;
+    settings.packedRatio = packedShare;
+    for (int i = 0; i < 200000; ++i) {
+      const auto size = static_cast<std::int64_t>(next() % 0xFFFFFFFFu) + 1;
+      const auto packed = static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(2 * size + 1));
+      check(MemberRatio(settings, packed, size));
+      check(MemberRatio(settings, packed % 1000, size % 1000 + 1));
+      check(std::bit_cast<double>(next() << 11 ^ next()));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  for (const double v : {0.0, -0.0, 100.0, -100.0, 9999.94, -9999.94, 0.04, -0.04, -0.06}) check(v);
+  EXPECT_GT(taken, tried / 2);
+}
+
 // --- Sizes, packed sizes, ratios, CRCs ----------------------------------------
 
 TEST(MemberFigures, OneColumnRowsShowEveryFileFieldValueExactly) {
