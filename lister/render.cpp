@@ -733,6 +733,9 @@ class Renderer {
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
   bool LongLine(const FileEntry& e);
+  // Rows of archive members in one column: the cell, then the member's
+  // columns.
+  bool MemberRows() const { return l_.state.archiveMode && layout_.columns == 1; }
   void EntryDone(std::int32_t index);
   const std::string& HostFolder();
   // The counted entries, never more than the table holds.
@@ -869,12 +872,15 @@ const std::string& Renderer::HostFolder() {
 }
 
 // Where the console shows no colours, and nothing between the cells looks
-// at them (a page stop, a host name, a description or member columns after
-// the cell), a cell's colours are seen by nothing but what comes after the
-// walk, and only the last cell's are left then.
+// at them (a page stop, a host name, a description or an archive comment
+// after the cell), a cell's colours are seen by nothing but what comes
+// after the walk, and only the last cell's are left then. (The columns of
+// an archive member after its cell only make what they leave visible: the
+// walk's end does that for the last.)
 bool Renderer::QuietColours() const {
   if (con_.AttributesShown() || s_.pageStops || s_.longNames) return false;
-  return !(layout_.columns == 1 && (s_.descriptions || l_.state.archiveMode));
+  if (layout_.columns != 1) return true;
+  return !s_.descriptions && !(l_.state.archiveMode && s_.archiveComments);
 }
 
 void Renderer::GridWalk() {
@@ -885,6 +891,7 @@ void Renderer::GridWalk() {
   if (lastCell_ >= 0) {
     const FileEntry& e = l_.table.entries[static_cast<std::size_t>(lastCell_)];
     CellColours(e, SplitName(e.name), lastSeparated_);
+    if (MemberRows()) MakeTailVisible();
   }
 }
 
@@ -990,6 +997,14 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (!coloured) {
     lastCell_ = index;
     lastSeparated_ = rowGoesOn;
+    if (MemberRows()) {
+      // The member's columns end the row.
+      text->EndAt(to);
+      MemberColumns(index);
+      batch_.AddLineEnd();
+      EntryDone(index);
+      return;
+    }
     // Nothing comes between the cells (no tail, no host name): the
     // separator or the line end goes on with the cursor.
     if (!rowGoesOn || separatorSize_ <= separator_.size()) {
@@ -1062,8 +1077,9 @@ void Renderer::MemberColumns(std::int32_t index) {
   const MemberInfo& m = static_cast<std::size_t>(index) < l_.members.records.size()
                             ? l_.members.records[static_cast<std::size_t>(index)]
                             : kNone;
-  // The columns go straight to the batch, in the colour they are shown in.
-  MakeTailVisible();
+  // The columns go straight to the batch, in the colour they are shown in
+  // (made visible at the walk's end where no one sees colours).
+  if (!quietColours_) MakeTailVisible();
   LineText& s = batch_.Text();
   if (s_.showAttributes) s += "  ";
   s += ' ';
