@@ -733,9 +733,6 @@ class Renderer {
   void MemberColumns(std::int32_t index);
   void MakeTailVisible();
   bool LongLine(const FileEntry& e);
-  // Rows of archive members in one column: the cell, then the member's
-  // columns.
-  bool MemberRows() const { return l_.state.archiveMode && layout_.columns == 1; }
   void EntryDone(std::int32_t index);
   const std::string& HostFolder();
   // The counted entries, never more than the table holds.
@@ -772,6 +769,9 @@ class Renderer {
   const std::size_t separatorSize_ = layout_.separator.size();
   // The grid sets no colours per cell: see GridWalk.
   const bool quietColours_ = QuietColours();
+  // Rows of archive members in one column: the cell, then the member's
+  // columns.
+  const bool memberRows_ = l_.state.archiveMode && layout_.columns == 1;
   std::int32_t lastCell_ = -1;  // the last cell of the walk, when quietColours_
   bool lastSeparated_ = false;  // and whether a separator followed it
 };
@@ -891,7 +891,7 @@ void Renderer::GridWalk() {
   if (lastCell_ >= 0) {
     const FileEntry& e = l_.table.entries[static_cast<std::size_t>(lastCell_)];
     CellColours(e, SplitName(e.name), lastSeparated_);
-    if (MemberRows()) MakeTailVisible();
+    if (memberRows_) MakeTailVisible();
   }
 }
 
@@ -997,7 +997,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (!coloured) {
     lastCell_ = index;
     lastSeparated_ = rowGoesOn;
-    if (MemberRows()) {
+    if (memberRows_) {
       // The member's columns end the row.
       text->EndAt(to);
       MemberColumns(index);
