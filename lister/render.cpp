@@ -731,6 +731,7 @@ class Renderer {
   void CellColours(const FileEntry& e, const NameParts& parts, bool separated);
   void Tail(const NameParts& parts, bool lower, std::int32_t index);
   void MemberColumns(std::int32_t index);
+  void MemberRowEnd(std::int32_t index);
   void MakeTailVisible();
   bool LongLine(const FileEntry& e);
   void EntryDone(std::int32_t index);
@@ -997,20 +998,17 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (!coloured) {
     lastCell_ = index;
     lastSeparated_ = rowGoesOn;
-    if (memberRows_) {
-      // The member's columns end the row.
-      text->EndAt(to);
-      MemberColumns(index);
-      batch_.AddLineEnd();
-      EntryDone(index);
-      return;
-    }
     // Nothing comes between the cells (no tail, no host name): the
     // separator or the line end goes on with the cursor.
     if (!rowGoesOn || separatorSize_ <= separator_.size()) {
       if (rowGoesOn) {
         std::memcpy(to, separator_.data(), separator_.size());
         to += separatorSize_;
+      } else if (memberRows_) {
+        // An archive member's columns end its row.
+        text->EndAt(to);
+        MemberRowEnd(index);
+        return;
       } else {
         std::memcpy(to, "\r\n", 2);
         to += 2;
@@ -1069,6 +1067,13 @@ void Renderer::Tail(const NameParts& parts, bool lower, std::int32_t index) {
     return;
   }
   if (l_.state.archiveMode) MemberColumns(index);
+}
+
+// The rest of a member's row after its cell where no colours are set.
+void Renderer::MemberRowEnd(std::int32_t index) {
+  MemberColumns(index);
+  batch_.AddLineEnd();
+  EntryDone(index);
 }
 
 // Method, packed size, ratio and CRC of a member in the one-column layout.
