@@ -379,14 +379,6 @@ void PutHex(char* to, std::uint32_t value) {
   std::memcpy(to + 6, pair(0), 2);
 }
 
-void AppendBlanks(LineText& out, std::size_t n) { out.append(n, ' '); }
-
-// Blanks in front up to `width`; a wider text is never cut.
-void AppendRight(LineText& out, std::string_view text, std::size_t width) {
-  if (text.size() < width) AppendBlanks(out, width - text.size());
-  out.append(text);
-}
-
 // The smallest value too wide for a field of n digits: 10 to the n (none
 // fits a field of none).
 constexpr std::array<std::uint64_t, 20> kTooWide = [] {
@@ -455,16 +447,11 @@ void AppendPrintable(LineText& out, std::string_view text) {
   }
 }
 
-// The same for a short string: its whole fixed room copied at once and
-// looked at 8 bytes at a time, the bytes past its end left out.
+// The same for a short string at `to`, which has room for its whole fixed
+// room in words of 8: that room copied at once and looked at 8 bytes at a
+// time, the bytes past its end left out. Returns the end of the string.
 template <std::size_t N>
-void AppendPrintable(LineText& out, const ShortString<N>& text) {
-  constexpr std::size_t kWords = (N + 7) / 8;
-  char* const to = out.Room(8 * kWords);
-  if (to == nullptr) {
-    AppendPrintable(out, text.view());
-    return;
-  }
+char* PutPrintable(char* to, const ShortString<N>& text) {
   std::memcpy(to, text.data(), N);
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; i += 8) {
@@ -478,7 +465,17 @@ void AppendPrintable(LineText& out, const ShortString<N>& text) {
       if (u < 32 || u == 127) to[k] = '?';
     }
   }
-  out.Grow(n);
+  return to + n;
+}
+
+template <std::size_t N>
+void AppendPrintable(LineText& out, const ShortString<N>& text) {
+  char* const to = out.Room(8 * ((N + 7) / 8));
+  if (to == nullptr) {
+    AppendPrintable(out, text.view());
+    return;
+  }
+  out.Grow(static_cast<std::size_t>(PutPrintable(to, text) - to));
 }
 
 // Letters r, s, h, a for the read-only, system, hidden and archive bits,
@@ -1085,15 +1082,23 @@ void Renderer::MemberColumns(std::int32_t index) {
   // The columns go straight to the batch, in the colour they are shown in
   // (made visible at the walk's end where no one sees colours).
   if (!quietColours_) MakeTailVisible();
+  // Written with a cursor: the batch's text has room for a piece, far
+  // more than the columns take, the widest figures included.
+  static_assert(3 + 16 + kThousandsRoom + 7 + kFixedRoom + 12 <= Batch::kPiece);
   LineText& s = batch_.Text();
-  if (s_.showAttributes) s += "  ";
-  s += ' ';
-  AppendPrintable(s, m.methodText);
+  char* to = s.End();
+  if (s_.showAttributes) {
+    std::memcpy(to, "  ", 2);
+    to += 2;
+  }
+  *to++ = ' ';
+  to = PutPrintable(to, m.methodText);
   if (m.packedSize < 0) {
-    // Solid archives and compressed streams keep no packed size per member.
-    AppendRight(s, "-", 10);
-    AppendRight(s, "-", 7);
-    s += ' ';
+    // Solid archives and compressed streams keep no packed size per
+    // member: a '-' right-aligned in each field.
+    constexpr std::string_view kNoFigures = "         -      - ";
+    std::memcpy(to, kNoFigures.data(), kNoFigures.size());
+    to += kNoFigures.size();
   } else {
     // Each figure right-aligned in its field by taking the blanks in front
     // of it in its buffer along: as a rule a copy of the field's fixed
@@ -1101,32 +1106,34 @@ void Renderer::MemberColumns(std::int32_t index) {
     char text[kThousandsRoom];
     std::memset(text, ' ', sizeof text);
     const std::size_t n = ThousandsTail(m.packedSize, text);
-    if (n <= 10)
-      s.AppendFixed<10>(text + kThousandsRoom - 10, 10);
-    else
-      s.append(std::string_view(text + kThousandsRoom - n, n));
-    char fixed[7 + kFixedRoom];
-    if (PutTenthsField7(fixed, m.ratio)) {
-      s.AppendFixed<8>(fixed, 7);
+    const std::size_t width = n <= 10 ? 10 : n;
+    std::memcpy(to, text + kThousandsRoom - width, width);
+    to += width;
+    if (PutTenthsField7(to, m.ratio)) {
+      to += 7;
     } else {
+      char fixed[7 + kFixedRoom];
       std::memset(fixed, ' ', 7);
       const std::size_t digits = FixedChars(m.ratio, 1, fixed + 7);
-      if (digits <= 7)
-        s.AppendFixed<7>(fixed + digits, 7);
-      else
-        s.append(std::string_view(fixed + 7, digits));
+      const char* const from = digits <= 7 ? fixed + digits : fixed + 7;
+      const std::size_t shown = digits <= 7 ? 7 : digits;
+      std::memcpy(to, from, shown);
+      to += shown;
     }
-    s += '%';
+    *to++ = '%';
   }
   if (!(s_.showAttributes && con_.Columns() <= 80)) {
-    if (m.crc == 0)
-      s += "     <none> ";
-    else {
-      char hex[11] = {' ', ' ', ' '};
-      PutHex(hex + 3, m.crc);
-      s.AppendFixed<11>(hex, 11);
+    if (m.crc == 0) {
+      constexpr std::string_view kNoCrc = "     <none> ";
+      std::memcpy(to, kNoCrc.data(), kNoCrc.size());
+      to += kNoCrc.size();
+    } else {
+      std::memset(to, ' ', 3);
+      PutHex(to + 3, m.crc);
+      to += 11;
     }
   }
+  s.EndAt(to);
 }
 
 }  // namespace
