@@ -1106,9 +1106,13 @@ void Renderer::MemberColumns(std::int32_t index) {
     char text[kThousandsRoom];
     std::memset(text, ' ', sizeof text);
     const std::size_t n = ThousandsTail(m.packedSize, text);
-    const std::size_t width = n <= 10 ? 10 : n;
-    std::memcpy(to, text + kThousandsRoom - width, width);
-    to += width;
+    if (n <= 10) {
+      std::memcpy(to, text + kThousandsRoom - 10, 10);
+      to += 10;
+    } else {
+      std::memcpy(to, text + kThousandsRoom - n, n);
+      to += n;
+    }
     if (PutTenthsField7(to, m.ratio)) {
       to += 7;
     } else {
