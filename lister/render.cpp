@@ -1100,18 +1100,25 @@ void Renderer::MemberColumns(std::int32_t index) {
     std::memcpy(to, kNoFigures.data(), kNoFigures.size());
     to += kNoFigures.size();
   } else {
-    // Each figure right-aligned in its field by taking the blanks in front
-    // of it in its buffer along: as a rule a copy of the field's fixed
-    // width, a wider figure whole.
-    char text[kThousandsRoom];
-    std::memset(text, ' ', sizeof text);
-    const std::size_t n = ThousandsTail(m.packedSize, text);
-    if (n <= 10) {
-      std::memcpy(to, text + kThousandsRoom - 10, 10);
+    if (m.packedSize < 1000) {
+      // No comma: the digits over the field's blanks.
+      std::memset(to, ' ', 10);
+      DigitsBefore(to + 10, static_cast<std::uint64_t>(m.packedSize));
       to += 10;
     } else {
-      std::memcpy(to, text + kThousandsRoom - n, n);
-      to += n;
+      // Right-aligned by taking the blanks in front of it in its buffer
+      // along: as a rule a copy of the field's fixed width, a wider
+      // figure whole.
+      char text[kThousandsRoom];
+      std::memset(text, ' ', sizeof text);
+      const std::size_t n = ThousandsTail(m.packedSize, text);
+      if (n <= 10) {
+        std::memcpy(to, text + kThousandsRoom - 10, 10);
+        to += 10;
+      } else {
+        std::memcpy(to, text + kThousandsRoom - n, n);
+        to += n;
+      }
     }
     if (PutTenthsField7(to, m.ratio)) {
       to += 7;
