@@ -388,16 +388,22 @@ constexpr std::array<std::uint64_t, 20> kTooWide = [] {
   return limits;
 }();
 
-// PutNumber for every case: negative, or wider than the field.
-[[gnu::noinline]] char* PutAnyNumber(char* to, std::int64_t value, std::size_t width) {
-  char digits[24];
-  const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+// The n characters of `text` at `to`, right-aligned with blanks in
+// `width`; a wider text is never cut. Returns the end of the field.
+char* PutRight(char* to, const char* text, std::size_t n, std::size_t width) {
   if (n < width) {
     std::memset(to, ' ', width - n);
     to += width - n;
   }
-  std::memcpy(to, digits, n);
+  std::memcpy(to, text, n);
   return to + n;
+}
+
+// PutNumber for every case: negative, or wider than the field.
+[[gnu::noinline]] char* PutAnyNumber(char* to, std::int64_t value, std::size_t width) {
+  char digits[24];
+  const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  return PutRight(to, digits, n, width);
 }
 
 // The digits of the largest value, and room enough for PutNumber.
@@ -534,14 +540,7 @@ char* PutKForm(char* to, std::int64_t size, bool wide) {
     *end++ = '.';
     *end++ = static_cast<char>('0' + q % 10);
   }
-  // Right-aligned in 3, never cut.
-  const auto n = static_cast<std::size_t>(end - text);
-  if (n < 3) {
-    std::memset(to, ' ', 3 - n);
-    to += 3 - n;
-  }
-  std::memcpy(to, text, n);
-  to += n;
+  to = PutRight(to, text, static_cast<std::size_t>(end - text), 3);
   *to++ = 'M';
   // The same test as on the megabytes themselves: below 10 (tenths) or
   // 1000 (whole) before rounding.
@@ -1123,13 +1122,8 @@ void Renderer::MemberColumns(std::int32_t index) {
     if (PutTenthsField7(to, m.ratio)) {
       to += 7;
     } else {
-      char fixed[7 + kFixedRoom];
-      std::memset(fixed, ' ', 7);
-      const std::size_t digits = FixedChars(m.ratio, 1, fixed + 7);
-      const char* const from = digits <= 7 ? fixed + digits : fixed + 7;
-      const std::size_t shown = digits <= 7 ? 7 : digits;
-      std::memcpy(to, from, shown);
-      to += shown;
+      char fixed[kFixedRoom];
+      to = PutRight(to, fixed, FixedChars(m.ratio, 1, fixed), 7);
     }
     *to++ = '%';
   }
