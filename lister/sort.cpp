@@ -220,8 +220,7 @@ class NameRadix {
     }
     for (std::size_t k = 0; k < n; ++k) {
       const Digits d = DigitsOf(slots[k]);
-      const std::uint64_t top = base == 0 ? d.high : base < 8 ? d.high << (8 * base) | d.low >> (64 - 8 * base)
-                                                             : d.low << (8 * (base - 8));
+      const std::uint64_t top = base < 8 ? d.high << (8 * base) | d.low >> (64 - 8 * base) : d.low << (8 * (base - 8));
       slots[k] = (top >> kIndexBits) << kIndexBits | (slots[k] & 0xFFFFu);
     }
   }
