@@ -253,7 +253,8 @@ int NameTable::Next(FindData& fd, bool links) {
   const bool allWild = AllWild(fd.fcb);
   for (; k < count; ++k) {
     NameEntry& e = entries_[k];
-    // (a dot-file not asked for stays unread)
+    // Looked at before it is read (a dot-file not asked for stays unread)
+    // and again after, when its attributes are all known.
     if ((e.attr & unwanted) != 0 || !Ready(e) || (e.attr & unwanted) != 0) continue;
     if (!allWild && !FcbMatches(fd.fcb, ToFcbName(e.dos.view()))) continue;
     fd.nextIndex = static_cast<std::uint32_t>(k + 1 + first);

@@ -128,12 +128,10 @@ bool PrimaryInOneLook(std::string_view name, std::size_t start, BasisParts& basi
   if (name.size() - start < 8) return false;
   std::uint64_t word;
   std::memcpy(&word, name.data() + start, 8);
-  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-  const auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-  if (zeroBytes(word ^ (ones * ' ')) != 0) return false;
+  if (detail::ZeroByteMarks(word ^ (detail::kByteOnes * ' ')) != 0) return false;
   // The lowest byte flagged is the first dot: a false flag can only stand
   // above a true one.
-  const std::uint64_t dots = zeroBytes(word ^ (ones * '.'));
+  const std::uint64_t dots = detail::ZeroByteMarks(word ^ (detail::kByteOnes * '.'));
   const std::size_t n = dots == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(dots)) / 8;
   for (std::size_t k = 0; k < n; ++k) basis.primary[k] = kBasisChars[static_cast<unsigned char>(name[start + k])];
   primarySize = n;

@@ -73,12 +73,19 @@ inline Key KeyOf(const DosName& name) {
   return KeyOfBytes(name.data(), name.size());
 }
 
+inline constexpr std::uint64_t kByteOnes = 0x0101010101010101u;
+
+/// The high bit of every zero byte of `v`. A borrow may also mark a byte
+/// above a marked one, never one below: whether there is one, and the
+/// lowest, are exact.
+constexpr std::uint64_t ZeroByteMarks(std::uint64_t v) { return (v - kByteOnes) & ~v & (kByteOnes * 0x80); }
+
 /// Whether a '~' is among the bytes of the name (zero past its end).
 inline bool HoldsTilde(const Key& key) {
-  constexpr std::uint64_t ones = 0x0101010101010101u, highs = ones * 0x80, tildes = ones * '~';
-  const std::uint64_t low = key.low ^ tildes, high = key.high ^ (tildes & 0xFFFFFFFFu);
-  // A byte of the name is '~' exactly when a byte of these is zero.
-  return ((((low - ones) & ~low) | ((high - ones) & ~high & 0xFFFFFFFFu)) & highs) != 0;
+  constexpr std::uint64_t tildes = kByteOnes * '~';
+  // A byte of the name is '~' exactly when a byte of these is zero (the
+  // high number holds 4 bytes of the name below 4 left zero).
+  return ZeroByteMarks(key.low ^ tildes) != 0 || (ZeroByteMarks(key.high ^ tildes) & 0xFFFFFFFFu) != 0;
 }
 
 inline std::uint32_t Hash(const Key& key) {
