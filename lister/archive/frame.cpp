@@ -617,15 +617,19 @@ bool SetShortAsciiPath(ShortString<12>& shortName, ShortString<79>& memberDir,
   const std::size_t dot = dotMarks == 0 ? size : static_cast<std::size_t>(std::countr_zero(dotMarks));
   const std::size_t stem = std::min<std::size_t>(dot - rest, 8);
   const std::size_t extension = std::min<std::size_t>(size - dot, 4);
+  // Both parts are copied at their fields' full fixed width and then cut to
+  // length: a copy of a known size is a few moves, with no call.
   char name[12];
   std::memcpy(name, bytes + rest, 8);
   std::memcpy(name + stem, bytes + dot, 4);
-  shortName.assign(std::string_view(name, stem + extension));
+  shortName.assign(std::string_view(name, sizeof name));
+  shortName.truncate(stem + extension);
   // The folder part with each '/' as '\\'.
   char dir[16];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dir),
                    _mm_or_si128(_mm_andnot_si128(slashes, v), _mm_and_si128(slashes, _mm_set1_epi8('\\'))));
-  memberDir.assign(std::string_view(dir, rest));
+  memberDir.assign(std::string_view(dir, sizeof dir));
+  memberDir.truncate(rest);
   return true;
 }
 
