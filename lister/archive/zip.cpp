@@ -363,15 +363,18 @@ void WalkCentralDirectory(ArchiveFile& file, std::int64_t position, const ParseR
     const std::uint8_t* h = header->h;
     const std::string_view storedName = header->storedName;
     const std::uint16_t flags = header->flags;
+    // Most headers have no extra field: nothing to look through then.
+    const bool hasExtra = header->extraKept > 0;
     const ExtraValues extraValues =
-        ReadExtra(header->extra, header->extraKept, Le32(h + central::kSize32) == kZip64Mark,
-                  Le32(h + central::kPacked) == kZip64Mark, storedName);
+        hasExtra ? ReadExtra(header->extra, header->extraKept, Le32(h + central::kSize32) == kZip64Mark,
+                             Le32(h + central::kPacked) == kZip64Mark, storedName)
+                 : ExtraValues{};
     const std::optional<MemberRow> row = NewMember(contents, options);
     if (!row) break;
     SetNames(*row, storedName, flags, extraValues, converted);
     row->entry.attr = h[central::kAttributes];
     SetHeaderFields<central>(*row, h, flags);
-    ApplyExtra(*row, extraValues);
+    if (hasExtra) ApplyExtra(*row, extraValues);
 
     const std::uint16_t commentLength = Le16(h + central::kCommentLength);
     const std::int64_t commentPosition = header->end;
@@ -417,13 +420,15 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     const std::uint16_t flags = header->flags;
     // A local header's ZIP64 block holds both sizes when either is marked.
     const bool wide = Le32(h + local::kSize32) == kZip64Mark || Le32(h + local::kPacked) == kZip64Mark;
-    const ExtraValues extraValues = ReadExtra(header->extra, header->extraKept, wide, wide, storedName);
+    const bool hasExtra = header->extraKept > 0;
+    const ExtraValues extraValues =
+        hasExtra ? ReadExtra(header->extra, header->extraKept, wide, wide, storedName) : ExtraValues{};
     const std::optional<MemberRow> row = NewMember(contents, options);
     if (!row) break;
     SetNames(*row, storedName, flags, extraValues, converted);
     row->entry.attr = 0xFF;  // local headers carry no attributes
     SetHeaderFields<local>(*row, h, flags);
-    ApplyExtra(*row, extraValues);
+    if (hasExtra) ApplyExtra(*row, extraValues);
     const std::int64_t packedSize = row->info.packedSize;
 
     // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
