@@ -73,8 +73,9 @@ struct MemberRow {
 };
 
 /// A new, empty member at the end of the lists, or nothing (overflow set,
-/// the walk ends) when the request's capacity is reached.
-std::optional<MemberRow> NewMember(ArchiveContents& contents, const ParseRequest& request);
+/// the walk ends) when the request's capacity is reached. Defined below
+/// ParseRequest, inline: every member of every archive is made here.
+inline std::optional<MemberRow> NewMember(ArchiveContents& contents, const ParseRequest& request);
 /// The same for a member whose values are ready: false when it was not
 /// kept.
 bool KeepMember(ArchiveContents& contents, const ParseRequest& request, MemberValues values,
@@ -92,6 +93,17 @@ struct ParseRequest {
   void (*progress)(void* context, std::int64_t done) = nullptr;
   void* progressContext = nullptr;
 };
+
+inline std::optional<MemberRow> NewMember(ArchiveContents& contents, const ParseRequest& request) {
+  if (contents.entries.size() >= request.capacity) {
+    contents.overflow = true;
+    return std::nullopt;
+  }
+  MemberRow row{contents.entries.emplace_back(), contents.infos.emplace_back(), nullptr, nullptr};
+  if (request.longNames) row.longName = &contents.longNames.emplace_back();
+  if (request.comments) row.comment = &contents.comments.emplace_back();
+  return row;
+}
 
 /// A parser: reads the archive and puts its members and the outcome in
 /// `contents`, which comes with empty lists (their room may be lent by the

@@ -454,17 +454,6 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
 
 }  // namespace
 
-std::optional<MemberRow> NewMember(ArchiveContents& contents, const ParseRequest& request) {
-  if (contents.entries.size() >= request.capacity) {
-    contents.overflow = true;
-    return std::nullopt;
-  }
-  MemberRow row{contents.entries.emplace_back(), contents.infos.emplace_back(), nullptr, nullptr};
-  if (request.longNames) row.longName = &contents.longNames.emplace_back();
-  if (request.comments) row.comment = &contents.comments.emplace_back();
-  return row;
-}
-
 bool KeepMember(ArchiveContents& contents, const ParseRequest& request, MemberValues values,
                 std::string comment) {
   const std::optional<MemberRow> row = NewMember(contents, request);
