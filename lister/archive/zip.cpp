@@ -237,12 +237,11 @@ std::string LongName(std::string_view stored, std::uint16_t flags, const ExtraVa
   return Cp437ToUtf8(stored);
 }
 
-/// A member's names from its stored name: its path in code page 437 (from
-/// UTF-8 when the flag says so or a Unicode path block gives it, made in
-/// `converted`; else as stored), and its whole name in UTF-8 when the
-/// request asks for it.
-void SetNames(const MemberRow& row, std::string_view stored, std::uint16_t flags,
-              const ExtraValues& extra, std::string& converted) {
+/// SetNames where text has to be converted: a name stored in UTF-8, or a
+/// request for the whole name.
+[[gnu::noinline]] void SetConvertedNames(const MemberRow& row, std::string_view stored,
+                                         std::uint16_t flags, const ExtraValues& extra,
+                                         std::string& converted) {
   std::string_view path = stored;
   if ((flags & kFlagUtf8) != 0) {
     path = converted = Utf8ToCp437(stored, false);
@@ -251,6 +250,21 @@ void SetNames(const MemberRow& row, std::string_view stored, std::uint16_t flags
   }
   if (row.longName != nullptr) *row.longName = LongName(stored, flags, extra);
   SetMemberPath(row.entry.name, row.info.memberDir, path.substr(0, kNameKept));
+}
+
+/// A member's names from its stored name: its path in code page 437 (from
+/// UTF-8 when the flag says so or a Unicode path block gives it, made in
+/// `converted`; else as stored), and its whole name in UTF-8 when the
+/// request asks for it.
+inline void SetNames(const MemberRow& row, std::string_view stored, std::uint16_t flags,
+                     const ExtraValues& extra, std::string& converted) {
+  // Most names are stored in code page 437, and only their folder and 8.3
+  // form are shown: those are cut straight from the stored bytes.
+  if ((flags & kFlagUtf8) == 0 && extra.utf8Name.empty() && row.longName == nullptr) {
+    SetMemberPath(row.entry.name, row.info.memberDir, stored.substr(0, kNameKept));
+    return;
+  }
+  SetConvertedNames(row, stored, flags, extra, converted);
 }
 
 /// The central directory's offset from a ZIP64 locator right in front of
