@@ -342,6 +342,10 @@ struct HeaderView {
 
 template <typename Header>
 std::optional<HeaderView> ViewHeader(ArchiveFile& file, std::int64_t position) {
+  // A walk ends at the first place that holds no header, often the end
+  // record right behind the last one, too near the end of the file for a
+  // header's fixed part: no read is asked for there.
+  if (position > file.size() - static_cast<std::int64_t>(Header::kSize)) return std::nullopt;
   auto record = file.View(position, Header::kSize);
   if (record.size() != Header::kSize ||
       !HasSignature(record.data(), Header::kSignature[0], Header::kSignature[1]))
