@@ -23,7 +23,8 @@ struct WindowStore {
 };
 
 /// An archive opened by OpenArchive. Owns the handle and closes it when it
-/// goes out of scope, so every way out of a reader closes the file.
+/// goes out of scope, so every way out of a reader closes the file. The
+/// handle comes just opened, standing at the start of the file.
 class ArchiveFile {
  public:
   ArchiveFile(Dos& dos, int handle) : ArchiveFile(dos, handle, ownStore_) {}
@@ -68,7 +69,7 @@ class ArchiveFile {
   Dos& dos_;
   int handle_;
   std::int64_t size_ = 0;
-  std::int64_t position_ = -1;  // where the handle stands; -1 unknown
+  std::int64_t position_ = 0;  // where the handle stands (at first the start); -1 unknown
   // The readers walk headers of a few dozen bytes each: they are served
   // from a window of the file read in one go, without a call to the
   // platform for each.
