@@ -120,7 +120,8 @@ constexpr std::size_t kNameKept = 255;
 constexpr std::size_t kCommentKept = 90;  // what a description holds
 
 bool HasSignature(const std::uint8_t* p, std::uint8_t third, std::uint8_t fourth) {
-  return p[0] == 0x50 && p[1] == 0x4B && p[2] == third && p[3] == fourth;
+  // "PK" and the two bytes, compared as one little-endian word.
+  return Le32(p) == (0x4B50u | (std::uint32_t{third} << 16) | (std::uint32_t{fourth} << 24));
 }
 
 /// First position in `window` (its first 4096 bytes) where the four
