@@ -582,11 +582,18 @@ bool SetShortAsciiPath(ShortString<12>& shortName, ShortString<79>& memberDir,
   // fixed size from any place in the path stay inside).
   char bytes[32] = {};
   const char* const p = storedPath.data();
+  // Two copies of a fixed size that overlap cover every length from that
+  // size to twice it; up to 3 bytes, the first, middle and last do.
   if (size >= 8) {
     std::memcpy(bytes, p, 8);
     std::memcpy(bytes + size - 8, p + size - 8, 8);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = p[i];
+  } else if (size >= 4) {
+    std::memcpy(bytes, p, 4);
+    std::memcpy(bytes + size - 4, p + size - 4, 4);
+  } else if (size > 0) {
+    bytes[0] = p[0];
+    bytes[size / 2] = p[size / 2];
+    bytes[size - 1] = p[size - 1];
   }
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const unsigned inPath = (1u << size) - 1;
@@ -625,10 +632,11 @@ bool SetShortAsciiPath(ShortString<12>& shortName, ShortString<79>& memberDir,
 }  // namespace
 #endif
 
-void SetMemberPath(ShortString<12>& shortName, ShortString<79>& memberDir, std::string_view storedPath) {
-#if defined(__SSE2__)
-  if (SetShortAsciiPath(shortName, memberDir, storedPath)) return;
-#endif
+namespace {
+
+/// SetMemberPath for any stored path, a byte at a time.
+[[gnu::noinline]] void SetAnyMemberPath(ShortString<12>& shortName, ShortString<79>& memberDir,
+                                        std::string_view storedPath) {
   // Every member of every archive comes through here: the parts are cut
   // out of the stored path and made printable in one copy. The characters
   // that part a path are all printable, so the path splits as its
@@ -661,6 +669,15 @@ void SetMemberPath(ShortString<12>& shortName, ShortString<79>& memberDir, std::
   for (std::size_t i = 0; i < dirLength; ++i)
     dir[i] = kShownPath.folder[static_cast<unsigned char>(storedPath[i])];
   memberDir.assign(std::string_view(dir, dirLength));
+}
+
+}  // namespace
+
+void SetMemberPath(ShortString<12>& shortName, ShortString<79>& memberDir, std::string_view storedPath) {
+#if defined(__SSE2__)
+  if (SetShortAsciiPath(shortName, memberDir, storedPath)) return;
+#endif
+  SetAnyMemberPath(shortName, memberDir, storedPath);
 }
 
 void SetMemberPath(MemberValues& values, std::string_view storedPath) {
