@@ -137,7 +137,7 @@ std::int64_t FindSignature(std::span<const std::uint8_t> window, std::uint8_t th
 
 /// Sets the method column: the method's name behind a '*' for an encrypted
 /// member, else a blank.
-void SetZipMethodText(ShortString<9>& text, std::uint16_t method, std::uint16_t flags) {
+inline void SetZipMethodText(ShortString<9>& text, std::uint16_t method, std::uint16_t flags) {
   static constexpr std::size_t kWidth = 9;
   static constexpr char kTexts[16][kWidth + 1] = {
       " Stored  ", " Shrunk  ", " Imploded", " DeflateN", " DeflateX", " DeflateF",
