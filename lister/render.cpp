@@ -257,7 +257,8 @@ class LineText {
 // from a write per piece, for a fraction of the calls.
 class Batch {
  public:
-  explicit Batch(Console& con) : con_(con), joinAttributes_(!con.AttributesShown()) {}
+  explicit Batch(Console& con)
+      : con_(con), joinAttributes_(!con.AttributesShown()), lineFeeds_(joinAttributes_ && con.TakesLines()) {}
 
   void Add(std::string_view text) {
     if (joinAttributes_) {
@@ -278,7 +279,12 @@ class Batch {
     text_.append(text);
   }
   // (Two characters: far less than a piece.)
-  void AddLineEnd() { Text().AppendFixed<2>("\r\n", 2); }
+  void AddLineEnd() { Text().AppendFixed<2>(lineEnd_, lineEndSize_); }
+  /// A line end at `to`, in the gathered text's room; returns its end.
+  char* PutLineEnd(char* to) const {
+    std::memcpy(to, lineEnd_, 2);
+    return to + lineEndSize_;
+  }
 
   /// The gathered text, to append up to kPiece characters to in the
   /// console's current attribute.
@@ -299,7 +305,10 @@ class Batch {
   [[gnu::noinline]] void Flush() {
     if (text_.empty()) return;
     if (joinAttributes_) {
-      con_.Write(text_);
+      if (lineFeeds_)
+        con_.WriteLines(text_);
+      else
+        con_.Write(text_);
       text_.clear();
       return;
     }
@@ -326,6 +335,13 @@ class Batch {
 
   Console& con_;
   bool joinAttributes_;  // the console shows no attributes: texts of any join
+  // Lines end with a 10 alone and go out through WriteLines, where the
+  // console shows no attributes and takes lines so for less. (Every 10 in
+  // the text is a line end: what comes from files has its controls made
+  // '?' before it gets here.)
+  bool lineFeeds_;
+  const char* lineEnd_ = lineFeeds_ ? "\n" : "\r\n";
+  std::size_t lineEndSize_ = lineFeeds_ ? 1 : 2;
   LineText text_;
   std::uint8_t attr_ = 0;
 };
@@ -1006,8 +1022,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
         MemberRowEnd(index);
         return;
       } else {
-        std::memcpy(to, "\r\n", 2);
-        to += 2;
+        to = batch_.PutLineEnd(to);
       }
       text->EndAt(to);
       EntryDone(index);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 /// What a text written to the console is: part of the program's output, a
@@ -112,6 +113,23 @@ class Console {
   /// text for a file or a pipe): a writer may then join texts of different
   /// attributes into one write.
   virtual bool AttributesShown() const { return true; }
+
+  /// Writes `text` as Write writes it with every 10 in it as a DOS line
+  /// end (13 10): lines built with one byte at their end go as they are.
+  virtual void WriteLines(std::string_view text) {
+    std::string dos;
+    dos.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+      if (c == '\n') dos += '\r';
+      dos += c;
+    }
+    Write(dos);
+  }
+  /// True while WriteLines costs less than Write here (plain text for a
+  /// file or a pipe, which ends a line with a 10 alone): a writer may then
+  /// end its lines with one byte and write them with WriteLines. Either
+  /// way the output is the same.
+  virtual bool TakesLines() const { return false; }
 
   /// Makes everything written so far visible.
   virtual void Flush() = 0;

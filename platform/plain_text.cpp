@@ -90,7 +90,61 @@ void CopyPrintable(const char*& p, const char* end, char*& to) {
   while (p != end && Printable(static_cast<std::uint8_t>(*p))) *to++ = *p++;
 }
 
+// Copies `bytes` to `to` (which has room for 16 more) and tells whether
+// every byte is printable ASCII (32 to 126) or a 10: text that is its own
+// plain form once its line ends are a 10 alone. Where it is not, what was
+// copied counts for nothing.
+bool CopyPrintableLines(std::string_view bytes, char* to) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    // A printable byte plus one, taken as signed, is above 32: 127 and up
+    // wrap below it. The groups' bits are gathered over 64 bytes and looked
+    // at once for them; the last group overlaps the one before.
+    const __m128i one = _mm_set1_epi8(1), space = _mm_set1_epi8(32), lf = _mm_set1_epi8(10);
+    const auto copy = [&](const char* from) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (from - bytes.data())), v);
+      return _mm_or_si128(_mm_cmpgt_epi8(_mm_add_epi8(v, one), space), _mm_cmpeq_epi8(v, lf));
+    };
+    for (; end - p >= 64; p += 64) {
+      const __m128i all = _mm_and_si128(_mm_and_si128(copy(p), copy(p + 16)), _mm_and_si128(copy(p + 32), copy(p + 48)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) return false;
+    }
+    for (; end - p > 16; p += 16)
+      if (_mm_movemask_epi8(copy(p)) != 0xFFFF) return false;
+    return _mm_movemask_epi8(copy(end - 16)) == 0xFFFF;
+  }
+#endif
+  for (; p != end; ++p, ++to) {
+    if (!Printable(static_cast<std::uint8_t>(*p)) && *p != '\n') return false;
+    *to = *p;
+  }
+  return true;
+}
+
 }  // namespace
+
+char* PlainText::AppendLines(std::string_view bytes, char* to) {
+  if (!heldCr_) {
+    // Printable lines are their own plain form.
+    if (CopyPrintableLines(bytes, to)) return to + bytes.size();
+    // Without a 13 among them a 10 alone is a line end as 13 10 is: the
+    // bytes convert as they are.
+    if (bytes.find('\r') == std::string_view::npos) return Append(bytes, to);
+  }
+  // A 13 held back or in the text: line by line with its 13 put back, so
+  // that a 13 of the text stays what it is before the line end.
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t lf = bytes.find('\n', at);
+    if (lf == std::string_view::npos) return Append(bytes.substr(at), to);
+    to = Append(bytes.substr(at, lf - at), to);
+    to = Append("\r\n", to);
+    at = lf + 1;
+  }
+  return to;
+}
 
 void PlainText::Append(std::string_view bytes, std::string& out) {
   const std::size_t start = out.size();

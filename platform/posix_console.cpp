@@ -436,6 +436,26 @@ void PosixConsole::PlainToStdout(std::string_view bytes) {
   if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
 }
 
+// The same for text whose line ends are a 10 alone (WriteLines).
+void PosixConsole::PlainLinesToStdout(std::string_view bytes) {
+  constexpr std::size_t kPiece = (kOutputRoom - PlainText::RoomFor(0)) / 3;
+  for (; bytes.size() > kPiece; bytes.remove_prefix(kPiece)) PlainLinesToStdout(bytes.substr(0, kPiece));
+  StdoutFilledTo(plain_.AppendLines(bytes, StdoutRoom(PlainText::RoomFor(bytes.size()))));
+  if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
+}
+
+// Where Write would take the text to standard output and nothing else
+// looks at it, the lines go there as plain text directly; elsewhere (the
+// screen, counted rows) as Write takes them.
+void PosixConsole::WriteLines(std::string_view text) {
+  if (!WritingToStandardOutputOnly()) {
+    ScreenConsole::WriteLines(text);
+    return;
+  }
+  CheckBreak();
+  if (!text.empty()) PlainLinesToStdout(text);
+}
+
 // Host text in plain output: its UTF-8 as it stands (the console already
 // made its controls '?'), after a 13 held back.
 void PosixConsole::PlainHost(std::string_view text) {

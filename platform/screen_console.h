@@ -131,6 +131,11 @@ class ScreenConsole : public Console {
   /// True when text written now goes to the screen's cells (not to
   /// standard output or standard error).
   bool WritingToScreen() const { return RouteNow() == Route::Screen; }
+  /// True when text written now goes to standard output and nothing but
+  /// ShowStandardOutput looks at it (no wrapped rows are counted).
+  bool WritingToStandardOutputOnly() const {
+    return RouteNow() == Route::StandardOutput && !(stream_ == Stream::Output && countingRows_);
+  }
 
   std::uint8_t CharAt(int column, int row) const { return chars_[Index(column, row)]; }
   std::uint8_t AttrAt(int column, int row) const { return attrs_[Index(column, row)]; }
