@@ -193,6 +193,70 @@ TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
   EXPECT_EQ(out.Text(), "one\ntwo\r");
 }
 
+// Text whose line ends are a 10 alone, written with WriteLines, gives what
+// the same text with 13 10 gives through Write: printable lines, glyphs, a
+// 13 of the text before a line end or held back from the write before,
+// controls, text of every length around the copy's groups of 16 and 64,
+// and text longer than the output's buffer. Where rows are counted, the
+// count is the same too.
+TEST(PosixConsolePlain, LinesEndingInALineFeedGiveWhatDosLineEndsGive) {
+  const auto dos = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+    return out;
+  };
+  std::string longLines;
+  for (int i = 0; i < 30000; ++i) longLines += "file" + std::to_string(i) + "  txt     1280\n";
+  struct Case {
+    std::string before;  // written with Write first
+    std::string lines;
+  };
+  std::vector<Case> cases = {
+      {"", "FILE1    TXT     1280   4-Mar-21\nFILE2    TXT     2560   4-Mar-21\n"},
+      {"", std::string("NAME\xB3" "EXT\n\x82t\x8E\n", 12)},
+      {"", "a\r\nb\rc\n"},
+      {"x\r", "next\n"},
+      {"x\r", "\nafter a held return"},
+      {"", std::string("\x01\x1b[2J\x7f\n", 8)},
+      {"", longLines},
+  };
+  for (std::size_t length = 1; length <= 70; ++length) {
+    std::string text(length, 'q');
+    text[length / 2] = '\n';
+    cases.push_back({"", text});
+    text[length - 1] = length % 2 == 0 ? '\xB3' : '\x7f';
+    cases.push_back({"", text});
+  }
+  for (const bool counted : {false, true}) {
+    for (const Case& c : cases) {
+      Capture viaWrite, viaLines;
+      std::uint64_t rowsViaWrite = 0, rowsViaLines = 0;
+      {
+        PosixConsole con(Plain(viaWrite));
+        con.UseStandardOutput();
+        if (!counted) con.StopCountingWrappedRows();
+        con.Write(c.before);
+        con.Write(dos(c.lines));
+        rowsViaWrite = con.WrappedRows();
+      }
+      {
+        PosixConsole con(Plain(viaLines));
+        con.UseStandardOutput();
+        if (!counted) con.StopCountingWrappedRows();
+        EXPECT_EQ(con.TakesLines(), !counted);
+        con.Write(c.before);
+        con.WriteLines(c.lines);
+        rowsViaLines = con.WrappedRows();
+      }
+      EXPECT_EQ(viaLines.Text(), viaWrite.Text()) << c.lines.substr(0, 80);
+      EXPECT_EQ(rowsViaLines, rowsViaWrite);
+    }
+  }
+}
+
 // Host text and plain text far longer than the output's buffer, between
 // held returns: all of it, in order.
 TEST(PosixConsolePlain, TextLongerThanTheBufferGoesOutWhole) {
