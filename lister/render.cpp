@@ -18,6 +18,10 @@
 #include "lister/textout.h"
 #include "platform/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char kBar = '\xB3';  // vertical line of the DOS character set
@@ -681,11 +685,63 @@ int CellWidth(const Settings& settings) {
   return width;
 }
 
+#if defined(__SSE2__)
+// The name field's usual case for PutNameField: name and extension of
+// printable ASCII, shown as they are or, with `lower`, with A to Z as small
+// letters (the only bytes below 128 the lower-case table changes). Both go
+// in one group of 16 bytes, blanks after each, and are looked at and
+// changed at once. False, with nothing written, for any other bytes.
+bool PutAsciiNameField(char* to, bool justify, const NameParts& parts, bool lower) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  std::uint64_t name;
+  std::memcpy(&name, parts.name.data(), sizeof name);  // within the short name's 12 bytes
+  const std::size_t n = parts.name.size();
+  if (n < 8) {
+    const std::uint64_t kept = (std::uint64_t{1} << (8 * n)) - 1;
+    name = (name & kept) | (kBlanks & ~kept);
+  }
+  std::uint64_t ext = kBlanks;
+  switch (parts.ext.size()) {
+    case 3: std::memcpy(&ext, parts.ext.data(), 3); break;
+    case 2: std::memcpy(&ext, parts.ext.data(), 2); break;
+    case 1: std::memcpy(&ext, parts.ext.data(), 1); break;
+    default: break;
+  }
+  __m128i v = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(name)),
+                                 _mm_cvtsi64_si128(static_cast<long long>(ext)));
+  // A printable byte plus one, taken as signed, is above 32: 127 and up
+  // wrap below it.
+  if (_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(32))) != 0xFFFF)
+    return false;
+  if (lower) {
+    const __m128i capital =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), v));
+    v = _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), v);
+  std::memcpy(to + 8, &kBlanks, 5);
+  const auto shownExt = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+  if (justify) {
+    std::memcpy(to + 9, &shownExt, 4);
+  } else {
+    to[n] = '.';
+    std::memcpy(to + n + 1, &shownExt, 4);
+  }
+  return true;
+}
+#endif
+
 // The name field of a grid cell, its bytes as `shown` gives them: name and
 // extension in columns of 9 and 4 (3 in six columns), or joined by a '.'
 // (/-J); 13 characters (12 in six columns) either way. Written at `to`,
-// which has room for 13; returns the field's end.
-char* PutNameField(char* to, const Settings& settings, const NameParts& parts, const char* shown) {
+// which has room for 13; returns the field's end. `parts` are SplitName's
+// of a short name, `shown` the table of `lower`.
+char* PutNameField(char* to, const Settings& settings, const NameParts& parts, bool lower, const char* shown) {
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    if (PutAsciiNameField(to, settings.justify, parts, lower)) return to + (settings.columns == 6 ? 12 : 13);
+  }
+#endif
   char field[13];
   std::memset(field, ' ', sizeof field);
   std::size_t at = 0;
@@ -938,7 +994,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   // text itself.)
   static_assert(13 + kKFormRoom + kDateTimeRoom + 6 + kSeparatorRoom <= Batch::kPiece);
   LineText* text = &batch_.Text();
-  char* to = PutNameField(text->End(), s_, parts, shown_.Table(lower));
+  char* to = PutNameField(text->End(), s_, parts, lower, shown_.Table(lower));
 
   // Size, date and time, attributes: the fields after the size field keep
   // the attribute it leaves.

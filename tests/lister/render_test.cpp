@@ -261,7 +261,7 @@ TEST(RenderNames, SplitAtTheFirstDotAndShownByteByByte) {
     std::string justified, joined;
   };
   const std::vector<SplitCase> cases = {
-      {"ABCDEFGH", 8, "abcdefgh     ", "abcdefgh.    "},
+      {"@AZ[`AZ{", 8, "@az[`az{     ", "@az[`az{.    "},  // the letters' neighbours stay
       {"ABCDEFGHIJKL", 12, "abcdefgh     ", "abcdefgh.    "},  // no dot: the first 8
       {"A.B.C", 5, "a        b.c ", "a.b.c        "},
       {".X", 2, ".x           ", ".x.          "},                 // a leading dot is no split
