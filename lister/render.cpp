@@ -265,6 +265,7 @@ class Batch {
       : con_(con), joinAttributes_(!con.AttributesShown()), lineFeeds_(joinAttributes_ && con.TakesLines()) {}
 
   void Add(std::string_view text) {
+    ascii_ = false;  // whatever it holds
     if (joinAttributes_) {
       if (text_.size() + text.size() > LineText::kRoom) Flush();
       if (text.size() > LineText::kRoom)
@@ -283,7 +284,7 @@ class Batch {
     text_.append(text);
   }
   // (Two characters: far less than a piece.)
-  void AddLineEnd() { Text().AppendFixed<2>(lineEnd_, lineEndSize_); }
+  void AddLineEnd() { AsciiText().AppendFixed<2>(lineEnd_, lineEndSize_); }
   /// A line end at `to`, in the gathered text's room; returns its end.
   char* PutLineEnd(char* to) const {
     std::memcpy(to, lineEnd_, 2);
@@ -294,6 +295,12 @@ class Batch {
   /// console's current attribute.
   static constexpr std::size_t kPiece = 256;
   LineText& Text() {
+    ascii_ = false;  // whatever is appended
+    return AsciiText();
+  }
+  /// The same for a writer that appends printable ASCII only (32 to 126),
+  /// or tells NotAscii. (Line ends go through AddLineEnd or PutLineEnd.)
+  LineText& AsciiText() {
     if (joinAttributes_) {
       if (LineText::kRoom - text_.size() < kPiece) [[unlikely]] Flush();
       return text_;
@@ -310,20 +317,28 @@ class Batch {
     if (text_.empty()) return;
     if (joinAttributes_) {
       if (lineFeeds_)
-        con_.WriteLines(text_);
+        con_.WriteLines(text_, ascii_);
       else
         con_.Write(text_);
-      text_.clear();
+      Clear();
       return;
     }
     const std::uint8_t now = con_.CurrentAttribute();
     if (now != attr_) con_.SetAttribute(attr_);
     con_.Write(text_);
     if (now != attr_) con_.SetAttribute(now);
-    text_.clear();
+    Clear();
   }
+  /// What was appended through AsciiText may hold other bytes (as a name
+  /// outside ASCII).
+  void NotAscii() { ascii_ = false; }
 
  private:
+  void Clear() {
+    text_.clear();
+    ascii_ = true;
+  }
+
   // Text() where attributes show: the gathered text is written first when
   // the attribute changed.
   LineText& TextInAttribute() {
@@ -346,6 +361,9 @@ class Batch {
   bool lineFeeds_;
   const char* lineEnd_ = lineFeeds_ ? "\n" : "\r\n";
   std::size_t lineEndSize_ = lineFeeds_ ? 1 : 2;
+  // All of the gathered text is known to be printable ASCII and line
+  // ends: with line feeds for line ends it is its own plain text.
+  bool ascii_ = true;
   LineText text_;
   std::uint8_t attr_ = 0;
 };
@@ -477,18 +495,21 @@ void AppendPrintable(LineText& out, std::string_view text) {
 // room in words of 8: that room copied at once and looked at 8 bytes at a
 // time, the bytes past its end left out. Returns the end of the string.
 template <std::size_t N>
-char* PutPrintable(char* to, const ShortString<N>& text) {
+char* PutPrintable(char* to, const ShortString<N>& text, bool* ascii = nullptr) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
   std::memcpy(to, text.data(), N);
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, to + i, sizeof w);
     // Marks are exact up to the first byte they mark; the bytes are then
-    // looked at one by one, and only those in the string.
-    if (ControlByteMarks(w) == 0) continue;
+    // looked at one by one, and only those in the string. (Bytes from 128
+    // on are looked at there too, for `ascii`.)
+    if ((ControlByteMarks(w) | (w & kHigh)) == 0) continue;
     for (std::size_t k = i; k < n && k < i + 8; ++k) {
       const auto u = static_cast<unsigned char>(to[k]);
       if (u < 32 || u == 127) to[k] = '?';
+      if (u >= 128 && ascii != nullptr) *ascii = false;
     }
   }
   return to + n;
@@ -735,13 +756,16 @@ bool PutAsciiNameField(char* to, bool justify, const NameParts& parts, bool lowe
 // extension in columns of 9 and 4 (3 in six columns), or joined by a '.'
 // (/-J); 13 characters (12 in six columns) either way. Written at `to`,
 // which has room for 13; returns the field's end. `parts` are SplitName's
-// of a short name, `shown` the table of `lower`.
-char* PutNameField(char* to, const Settings& settings, const NameParts& parts, bool lower, const char* shown) {
+// of a short name, `shown` the table of `lower`. `ascii` is made false
+// where the field may hold bytes outside printable ASCII.
+char* PutNameField(char* to, const Settings& settings, const NameParts& parts, bool lower, const char* shown,
+                   bool& ascii) {
 #if defined(__SSE2__)
   if constexpr (std::endian::native == std::endian::little) {
     if (PutAsciiNameField(to, settings.justify, parts, lower)) return to + (settings.columns == 6 ? 12 : 13);
   }
 #endif
+  ascii = false;
   char field[13];
   std::memset(field, ' ', sizeof field);
   std::size_t at = 0;
@@ -836,6 +860,7 @@ class Renderer {
   static constexpr std::size_t kSeparatorRoom = 8;
   std::array<char, kSeparatorRoom> separator_ = FixedSeparator<kSeparatorRoom>(layout_.separator);
   const std::size_t separatorSize_ = layout_.separator.size();
+  const bool separatorAscii_ = std::ranges::all_of(layout_.separator, [](char c) { return c >= 32 && c < 127; });
   // The grid sets no colours per cell: see GridWalk.
   const bool quietColours_ = QuietColours();
   // Rows of archive members in one column: the cell, then the member's
@@ -993,8 +1018,10 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   // more than they take. (An archive member's ratio is appended to the
   // text itself.)
   static_assert(13 + kKFormRoom + kDateTimeRoom + 6 + kSeparatorRoom <= Batch::kPiece);
-  LineText* text = &batch_.Text();
-  char* to = PutNameField(text->End(), s_, parts, lower, shown_.Table(lower));
+  LineText* text = &batch_.AsciiText();
+  bool asciiName = true;
+  char* to = PutNameField(text->End(), s_, parts, lower, shown_.Table(lower), asciiName);
+  if (!asciiName) batch_.NotAscii();
 
   // Size, date and time, attributes: the fields after the size field keep
   // the attribute it leaves.
@@ -1005,7 +1032,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
   if (hasSize && dirCell && coloured) {
     text->EndAt(to);
     con_.SetAttribute(l_.colors->dirs);
-    text = &batch_.Text();
+    text = &batch_.AsciiText();
     to = text->End();
   }
   if (hasSize) {
@@ -1072,6 +1099,7 @@ void Renderer::Cell(std::int32_t index, const FileEntry& e) {
       if (rowGoesOn) {
         std::memcpy(to, separator_.data(), separator_.size());
         to += separatorSize_;
+        if (!separatorAscii_) batch_.NotAscii();
       } else if (memberRows_) {
         // An archive member's columns end its row.
         text->EndAt(to);
@@ -1155,14 +1183,16 @@ void Renderer::MemberColumns(std::int32_t index) {
   // Written with a cursor: the batch's text has room for a piece, far
   // more than the columns take, the widest figures included.
   static_assert(3 + 16 + kThousandsRoom + 7 + kFixedRoom + 12 <= Batch::kPiece);
-  LineText& s = batch_.Text();
+  LineText& s = batch_.AsciiText();
   char* to = s.End();
   if (s_.showAttributes) {
     std::memcpy(to, "  ", 2);
     to += 2;
   }
   *to++ = ' ';
-  to = PutPrintable(to, m.methodText);
+  bool ascii = true;
+  to = PutPrintable(to, m.methodText, &ascii);
+  if (!ascii) batch_.NotAscii();
   if (m.packedSize < 0) {
     // Solid archives and compressed streams keep no packed size per
     // member: a '-' right-aligned in each field.

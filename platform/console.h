@@ -116,7 +116,10 @@ class Console {
 
   /// Writes `text` as Write writes it with every 10 in it as a DOS line
   /// end (13 10): lines built with one byte at their end go as they are.
-  virtual void WriteLines(std::string_view text) {
+  /// `printable`: the writer knows that the text holds nothing but
+  /// printable ASCII (32 to 126) and 10s, so that where plain text is
+  /// written it is that already and goes as it stands.
+  virtual void WriteLines(std::string_view text, [[maybe_unused]] bool printable) {
     std::string dos;
     dos.reserve(text.size() + text.size() / 8);
     for (const char c : text) {

@@ -1,6 +1,7 @@
 #include "platform/plain_text.h"
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -124,10 +125,22 @@ bool CopyPrintableLines(std::string_view bytes, char* to) {
   return true;
 }
 
+// The same without the copy, for checks.
+[[maybe_unused]] bool PrintableLines(std::string_view bytes) {
+  for (const char c : bytes)
+    if (!Printable(static_cast<std::uint8_t>(c)) && c != '\n') return false;
+  return true;
+}
+
 }  // namespace
 
-char* PlainText::AppendLines(std::string_view bytes, char* to) {
+char* PlainText::AppendLines(std::string_view bytes, char* to, bool printable) {
   if (!heldCr_) {
+    if (printable) {
+      assert(PrintableLines(bytes));
+      std::memcpy(to, bytes.data(), bytes.size());
+      return to + bytes.size();
+    }
     // Printable lines are their own plain form.
     if (CopyPrintableLines(bytes, to)) return to + bytes.size();
     // Without a 13 among them a 10 alone is a line end as 13 10 is: the

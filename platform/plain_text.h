@@ -33,8 +33,9 @@ class PlainText {
   char* Append(std::string_view bytes, char* to);
   /// The same for `bytes` whose line ends are a 10 alone: the plain form
   /// of the text with every 10 in it as 13 10. Lines of printable ASCII
-  /// are that form already and are copied as they stand.
-  char* AppendLines(std::string_view bytes, char* to);
+  /// are that form already and are copied as they stand; `printable` says
+  /// that they are, known to the writer (not looked at again).
+  char* AppendLines(std::string_view bytes, char* to, bool printable);
   /// Appends host text (UTF-8, its controls already made '?') as it stands,
   /// after a 13 still held back.
   void AppendHost(std::string_view text, std::string& out);

@@ -437,23 +437,23 @@ void PosixConsole::PlainToStdout(std::string_view bytes) {
 }
 
 // The same for text whose line ends are a 10 alone (WriteLines).
-void PosixConsole::PlainLinesToStdout(std::string_view bytes) {
+void PosixConsole::PlainLinesToStdout(std::string_view bytes, bool printable) {
   constexpr std::size_t kPiece = (kOutputRoom - PlainText::RoomFor(0)) / 3;
-  for (; bytes.size() > kPiece; bytes.remove_prefix(kPiece)) PlainLinesToStdout(bytes.substr(0, kPiece));
-  StdoutFilledTo(plain_.AppendLines(bytes, StdoutRoom(PlainText::RoomFor(bytes.size()))));
+  for (; bytes.size() > kPiece; bytes.remove_prefix(kPiece)) PlainLinesToStdout(bytes.substr(0, kPiece), printable);
+  StdoutFilledTo(plain_.AppendLines(bytes, StdoutRoom(PlainText::RoomFor(bytes.size())), printable));
   if (stdoutSize_ >= kOutputChunk) FlushStdoutBuffer();
 }
 
 // Where Write would take the text to standard output and nothing else
 // looks at it, the lines go there as plain text directly; elsewhere (the
 // screen, counted rows) as Write takes them.
-void PosixConsole::WriteLines(std::string_view text) {
+void PosixConsole::WriteLines(std::string_view text, bool printable) {
   if (!WritingToStandardOutputOnly()) {
-    ScreenConsole::WriteLines(text);
+    ScreenConsole::WriteLines(text, printable);
     return;
   }
   CheckBreak();
-  if (!text.empty()) PlainLinesToStdout(text);
+  if (!text.empty()) PlainLinesToStdout(text, printable);
 }
 
 // Host text in plain output: its UTF-8 as it stands (the console already

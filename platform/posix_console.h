@@ -94,7 +94,7 @@ class PosixConsole : public ScreenConsole {
   /// Plain text ends a line with a 10 alone: lines that do already are
   /// copied as they stand where they hold nothing else to convert.
   bool TakesLines() const override { return WritingToStandardOutputOnly(); }
-  void WriteLines(std::string_view text) override;
+  void WriteLines(std::string_view text, bool printable) override;
 
   /// The DOS error code of the first write to the screen or standard output
   /// that failed; 0 while none did. From then on nothing more is written,
@@ -140,7 +140,7 @@ class PosixConsole : public ScreenConsole {
   bool AsciiOnly();
   std::string_view Glyph(std::uint8_t ch);
   void PlainToStdout(std::string_view bytes);
-  void PlainLinesToStdout(std::string_view bytes);
+  void PlainLinesToStdout(std::string_view bytes, bool printable);
   char* StdoutRoom(std::size_t n);
   void MakeStdoutRoom();
   void StdoutFilledTo(const char* end);

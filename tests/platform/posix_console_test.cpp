@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -197,8 +198,8 @@ TEST(PosixConsolePlain, StandardOutputSwitchKeepsTheOrderAndAHeldReturn) {
 // the same text with 13 10 gives through Write: printable lines, glyphs, a
 // 13 of the text before a line end or held back from the write before,
 // controls, text of every length around the copy's groups of 16 and 64,
-// and text longer than the output's buffer. Where rows are counted, the
-// count is the same too.
+// and text longer than the output's buffer; printable lines also when the
+// writer says they are. Where rows are counted, the count is the same too.
 TEST(PosixConsolePlain, LinesEndingInALineFeedGiveWhatDosLineEndsGive) {
   const auto dos = [](std::string_view text) {
     std::string out;
@@ -232,6 +233,7 @@ TEST(PosixConsolePlain, LinesEndingInALineFeedGiveWhatDosLineEndsGive) {
   }
   for (const bool counted : {false, true}) {
     for (const Case& c : cases) {
+      const bool printable = std::ranges::all_of(c.lines, [](char b) { return b == '\n' || (b >= 32 && b < 127); });
       Capture viaWrite, viaLines;
       std::uint64_t rowsViaWrite = 0, rowsViaLines = 0;
       {
@@ -248,7 +250,7 @@ TEST(PosixConsolePlain, LinesEndingInALineFeedGiveWhatDosLineEndsGive) {
         if (!counted) con.StopCountingWrappedRows();
         EXPECT_EQ(con.TakesLines(), !counted);
         con.Write(c.before);
-        con.WriteLines(c.lines);
+        con.WriteLines(c.lines, printable);
         rowsViaLines = con.WrappedRows();
       }
       EXPECT_EQ(viaLines.Text(), viaWrite.Text()) << c.lines.substr(0, 80);
