@@ -28,6 +28,30 @@ std::uint64_t Prefix(const char* name, std::size_t length) {
 
 using dospath::CompareNoCase;
 
+// Each byte of `v` from 'a' to 'z' in upper case, every other byte
+// kept (as dospath::Upper does one byte): a byte below 80h whose low seven
+// bits reach 'a' and do not pass 'z' loses 20h. No byte's sum carries into
+// the next.
+std::uint64_t UpperAscii(std::uint64_t v) {
+  constexpr std::uint64_t ones = shortnames::detail::kByteOnes;
+  const std::uint64_t low7 = v & (ones * 0x7F);
+  const std::uint64_t fromA = low7 + ones * (0x80 - 'a');      // high bit: at least 'a'
+  const std::uint64_t pastZ = low7 + ones * (0x80 - 'z' - 1);  // high bit: past 'z'
+  const std::uint64_t lower = fromA & ~pastZ & ~v & (ones * 0x80);
+  return v - (lower >> 2);
+}
+
+// The key of a name of at most 12 bytes in upper case (a-z only, as DOS
+// names are kept), made without a loop over its bytes.
+shortnames::detail::Key UpperKey(std::string_view name) {
+  char bytes[12] = {};
+  std::memcpy(bytes, name.data(), name.size());
+  shortnames::detail::Key key = shortnames::detail::KeyOfBytes(bytes, name.size());
+  key.low = UpperAscii(key.low);
+  key.high = static_cast<std::uint32_t>(UpperAscii(key.high));
+  return key;
+}
+
 }  // namespace
 
 void NameTable::Add(std::string_view host, const NameEntry& fields) {
@@ -149,16 +173,18 @@ void NameTable::MakeOrder(std::vector<std::uint32_t>& order, Less less) {
 NameEntry* NameTable::Find(std::string_view name) {
   if (entries_.empty()) return nullptr;
   if (name.size() <= shortnames::DosName::capacity()) {
-    // In upper case (a-z only, as DOS names are kept), made in place and
-    // taken as a whole.
-    char text[shortnames::DosName::capacity()];
-    for (std::size_t k = 0; k < name.size(); ++k) text[k] = dospath::Upper(name[k]);
-    const shortnames::DosName up(std::string_view(text, name.size()));
     // DOS names are unique within a table, so a match here is the match.
-    const std::uint32_t next = lastFound_ + 1;  // (the first entry when none was found yet)
-    if (next < entries_.size() && entries_[next].dos == up && Ready(entries_[next])) {
-      lastFound_ = next;
-      return &entries_[next];
+    const shortnames::detail::Key up = UpperKey(name);
+    // The few entries after the last one found first (the first entries
+    // when none was found yet): a caller going through the folder in order
+    // asks for one of them, past entries it has no use for.
+    const std::size_t next = static_cast<std::uint32_t>(lastFound_ + 1u);
+    const std::size_t end = std::min(entries_.size(), next + kLookAhead);
+    for (std::size_t i = next; i < end; ++i) {
+      if (shortnames::detail::KeyOf(entries_[i].dos) != up) continue;
+      if (!Ready(entries_[i])) break;  // (as the searches below find it)
+      lastFound_ = static_cast<std::uint32_t>(i);
+      return &entries_[i];
     }
     if (NameEntry* e = FindDos(up); e != nullptr && Ready(*e)) {
       lastFound_ = static_cast<std::uint32_t>(e - entries_.data());
@@ -182,7 +208,7 @@ NameEntry* NameTable::Find(std::string_view name) {
 // the last one found: entry numbers + 1 in slots by the hash of their DOS
 // names (0: a free slot), filled to at most two thirds. One pass over the
 // entries, where an order would take a sort.
-NameEntry* NameTable::FindDos(const shortnames::DosName& name) {
+NameEntry* NameTable::FindDos(const shortnames::detail::Key& key) {
   namespace detail = shortnames::detail;
   if (byDos_.empty()) {
     std::size_t size = 16;
@@ -197,7 +223,6 @@ NameEntry* NameTable::FindDos(const shortnames::DosName& name) {
       }
     }
   }
-  const detail::Key key = detail::KeyOf(name);
   const std::size_t mask = byDos_.size() - 1;
   for (std::size_t s = detail::Hash(key) & mask; byDos_[s] != 0; s = (s + 1) & mask) {
     NameEntry& e = entries_[byDos_[s] - 1];

@@ -99,7 +99,7 @@ class NameTable {
   [[gnu::noinline]] void CopyHost(FindData& fd, const NameEntry& e) const;
 
   void SortUnread();  // the order while no entry has been looked at
-  NameEntry* FindDos(const shortnames::DosName& name);  // by DOS name as kept (upper case)
+  NameEntry* FindDos(const shortnames::detail::Key& key);  // by the key of a DOS name as kept (upper case)
   template <typename Less>
   void MakeOrder(std::vector<std::uint32_t>& order, Less less);
 
@@ -109,7 +109,8 @@ class NameTable {
   std::vector<std::uint32_t> byHostUpper_;  // entry numbers in order of host names without case
   // The entry a search by DOS name found last. Callers going through a
   // folder in order (the archive pass opening every archive it listed) ask
-  // for the entry after it next, which is then checked first.
+  // for one of the few entries after it next, which are then checked first.
+  static constexpr std::size_t kLookAhead = 8;
   std::uint32_t lastFound_ = UINT32_MAX;
   // Per name stored and not yet made an entry: its length (low byte) and
   // the bits of kStored*.

@@ -65,7 +65,11 @@ TEST(NameTableFind, SameEntryWhateverWasSearchedBefore) {
   NameEntry read;
   read.state = NameEntry::State::Read;
   std::vector<std::string> names = {"a", "b.c", "file1.txt", "file2.txt", "Long Name Here.txt", "long name here.doc",
-                                    "x.tar.gz", "README", "zz.TOP"};
+                                    "x.tar.gz", "README", "zz.TOP",
+                                    // DOS names with the bytes next to the letters, and with a code
+                                    // page letter whose low seven bits are those of a lower-case
+                                    // letter (0xE1, from the host's "ß"): upper case keeps them.
+                                    "{x}`y` long name.txt", "stra\xC3\x9F" "e.txt"};
   for (int i = 0; i < 40; ++i) names.push_back("archive" + std::to_string(i) + ".zip");
   for (const std::string& name : names) table.Add(name, read);
   table.Seal();
