@@ -170,27 +170,30 @@ void NameTable::MakeOrder(std::vector<std::uint32_t>& order, Less less) {
   std::sort(order.begin(), order.end(), less);
 }
 
-NameEntry* NameTable::Find(std::string_view name) {
-  if (entries_.empty()) return nullptr;
-  if (name.size() <= shortnames::DosName::capacity()) {
-    // DOS names are unique within a table, so a match here is the match.
-    const shortnames::detail::Key up = UpperKey(name);
-    // The few entries after the last one found first (the first entries
-    // when none was found yet): a caller going through the folder in order
-    // asks for one of them, past entries it has no use for.
-    const std::size_t next = static_cast<std::uint32_t>(lastFound_ + 1u);
-    const std::size_t end = std::min(entries_.size(), next + kLookAhead);
-    for (std::size_t i = next; i < end; ++i) {
-      if (shortnames::detail::KeyOf(entries_[i].dos) != up) continue;
-      if (!Ready(entries_[i])) break;  // (as the searches below find it)
-      lastFound_ = static_cast<std::uint32_t>(i);
-      return &entries_[i];
-    }
-    if (NameEntry* e = FindDos(up); e != nullptr && Ready(*e)) {
-      lastFound_ = static_cast<std::uint32_t>(e - entries_.data());
-      return e;
-    }
+NameEntry* NameTable::FindDosName(std::string_view name) {
+  if (entries_.empty() || name.size() > shortnames::DosName::capacity()) return nullptr;
+  // DOS names are unique within a table, so a match here is the match.
+  const shortnames::detail::Key up = UpperKey(name);
+  // The few entries after the last one found first (the first entries
+  // when none was found yet): a caller going through the folder in order
+  // asks for one of them, past entries it has no use for.
+  const std::size_t next = static_cast<std::uint32_t>(lastFound_ + 1u);
+  const std::size_t end = std::min(entries_.size(), next + kLookAhead);
+  for (std::size_t i = next; i < end; ++i) {
+    if (shortnames::detail::KeyOf(entries_[i].dos) != up) continue;
+    if (!Ready(entries_[i])) return nullptr;
+    lastFound_ = static_cast<std::uint32_t>(i);
+    return &entries_[i];
   }
+  NameEntry* e = FindDos(up);
+  if (e == nullptr || !Ready(*e)) return nullptr;
+  lastFound_ = static_cast<std::uint32_t>(e - entries_.data());
+  return e;
+}
+
+NameEntry* NameTable::Find(std::string_view name) {
+  if (NameEntry* e = FindDosName(name)) return e;
+  if (entries_.empty()) return nullptr;
   if (NameEntry* e = FindHost(name)) return e;
   if (byHostUpper_.empty()) MakeOrder(byHostUpper_, [this](std::uint32_t a, std::uint32_t b) {
       const int c = CompareNoCase(Host(entries_[a]), Host(entries_[b]));

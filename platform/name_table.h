@@ -81,6 +81,10 @@ class NameTable {
   /// By DOS name (without case), then by host name exactly, then by host
   /// name without case (the first in byte order when several match).
   NameEntry* Find(std::string_view name);
+  /// By DOS name (without case) only, the first of Find's searches. A DOS
+  /// name holds no path separator and no wildcard and is never "." or
+  /// "..": a name found this way is one name.
+  NameEntry* FindDosName(std::string_view name);
   /// By host name exactly.
   NameEntry* FindHost(std::string_view host);
 

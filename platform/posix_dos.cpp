@@ -120,6 +120,12 @@ struct PosixDos::Impl {
   struct OpenedFolder {
     std::string dosDir;  // "X:\" and the DOS names of the folders, each ending in '\'
     std::string host;    // the host folder that path names
+    // Its table, as found while the tables' count of drops stood at
+    // `generation`. While no table has been dropped since, the table is
+    // the one a lookup would find, and the drive's root folder, read on
+    // the way there, is still held: the drive would pass its check.
+    PosixFolder* folder = nullptr;
+    std::uint64_t generation = 0;
   } opened;
 
   // A name that Expand takes as one component and resolves by a lookup in
@@ -138,21 +144,25 @@ struct PosixDos::Impl {
   }
 
   // What Locate would find for `path` when it names a plain name in the
-  // folder last opened from: the entry and its folder (t.hostPath left
-  // empty). False: Locate must walk the path.
-  bool LocateOpened(std::string_view path, PosixPathWalk::Target& t) {
-    if (opened.dosDir.empty() || path.size() <= opened.dosDir.size() ||
-        path.compare(0, opened.dosDir.size(), opened.dosDir) != 0)
-      return false;
-    const std::string_view name = path.substr(opened.dosDir.size());
-    if (!PlainName(name) || walk.CheckDrive(path[0], t.drive) != 0) return false;
-    PosixFolder* f = nullptr;
-    if (folders.Table(opened.host, f) != 0) return false;
-    NameEntry* e = f->Find(name);
-    if (e == nullptr) return false;
-    t.entry = e;
-    t.folder = f;
-    return true;
+  // folder last opened from: the entry, with its folder's table in
+  // `folder`. Null: Locate must walk the path.
+  NameEntry* FindOpened(std::string_view path, PosixFolder*& folder) {
+    const std::size_t n = opened.dosDir.size();
+    if (n == 0 || path.size() <= n || path.compare(0, n, opened.dosDir) != 0) return nullptr;
+    const std::string_view name = path.substr(n);
+    if (opened.generation != folders.Generation()) {
+      // A table has been dropped since: the drive is checked and the
+      // folder's table found (or read anew) again.
+      const PosixDrive* drive = nullptr;
+      if (!PlainName(name) || walk.CheckDrive(path[0], drive) != 0 || folders.Table(opened.host, opened.folder) != 0)
+        return nullptr;
+      opened.generation = folders.Generation();
+    }
+    folder = opened.folder;
+    // A name found as a DOS name is a plain name; any other is looked up
+    // the whole way when it is one.
+    if (NameEntry* e = folder->FindDosName(name)) return e;
+    return PlainName(name) ? folder->Find(name) : nullptr;
   }
 
   // Keeps the folder of a path Locate has just found a plain name in, when
@@ -167,6 +177,8 @@ struct PosixDos::Impl {
     if (walk.Expand(dir) != dir) return;
     opened.dosDir.assign(dir);
     opened.host = t.parentHost;
+    opened.folder = t.folder;
+    opened.generation = folders.Generation();
   }
 
   // Called by every change made through this program.
@@ -292,19 +304,32 @@ int PosixDos::SetAttributes(std::string_view path, std::uint8_t attributes) {
 }
 
 int PosixDos::Open(std::string_view path, OpenMode mode) {
+  int handle = -1;
+  PosixFolder* folder = nullptr;
+  NameEntry* entry = impl_->FindOpened(path, folder);
+  // A reader of an entry that the folder's read found to be a regular file,
+  // in a folder kept open: opened by its name relative to the folder, its
+  // size taken from there.
+  if (entry != nullptr && mode == OpenMode::ReadOnly && folder->Fd() >= 0 &&
+      entry->state == NameEntry::State::Read && entry->regular) {
+    if (int err = impl_->handles.OpenListedAt(folder->Fd(), folder->HostText(*entry), entry->size, handle))
+      return impl_->Fail(err, -1);
+    return handle;
+  }
   std::string host;
   PosixPathWalk::Target t;
-  if (impl_->LocateOpened(path, t)) {
+  if (entry != nullptr) {
+    t.entry = entry;
+    t.folder = folder;
     // The host path names the handle's file for a change written through
     // it; a reader's handle never writes, and an entry of a folder kept
     // open is opened by its name alone.
-    if (mode != OpenMode::ReadOnly || t.folder->Fd() < 0) host = posixpath::Join(impl_->opened.host, t.folder->Host(*t.entry));
+    if (mode != OpenMode::ReadOnly || folder->Fd() < 0) host = posixpath::Join(impl_->opened.host, folder->Host(*entry));
   } else {
     if (int err = impl_->HostOf(path, host, t)) return impl_->Fail(err, -1);
     impl_->RememberOpened(path, t);
   }
   if (t.root || (t.entry && (t.entry->attr & attr::Directory))) return impl_->Fail(doserr::AccessDenied, -1);
-  int handle = -1;
   // Through the folder kept open where there is one: the path is not
   // walked again by the host. A reader of an entry that the folder's read
   // found to be a regular file takes its size from there.
@@ -313,7 +338,7 @@ int PosixDos::Open(std::string_view path, OpenMode mode) {
                       t.entry->regular;
   int err = 0;
   if (listed)
-    err = impl_->handles.OpenListedAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, t.entry->size, handle);
+    err = impl_->handles.OpenListedAt(t.folder->Fd(), t.folder->HostText(*t.entry), t.entry->size, handle);
   else if (inFolder)
     err = impl_->handles.OpenAt(t.folder->Fd(), t.folder->HostText(*t.entry), host, mode, handle);
   else

@@ -55,10 +55,10 @@ int PosixHandles::OpenAt(int dirFd, const char* name, const std::string& host, O
   return 0;
 }
 
-int PosixHandles::OpenListedAt(int dirFd, const char* name, const std::string& host, std::int64_t size, int& handle) {
+int PosixHandles::OpenListedAt(int dirFd, const char* name, std::int64_t size, int& handle) {
   const int fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
-  handle = Adopt(fd, OpenMode::ReadOnly, size, false, host);
+  handle = Adopt(fd, OpenMode::ReadOnly, size, false, std::string());
   return 0;
 }
 
@@ -77,7 +77,8 @@ int PosixHandles::Adopt(int fd, OpenMode mode, std::int64_t size, bool checked, 
   h.bufLen = 0;
   h.wrote = false;
   h.checked = checked;
-  h.hostPath = host;
+  // A reader never writes: Close reports no path for it.
+  if (mode != OpenMode::ReadOnly) h.hostPath = host;
   return static_cast<int>(slot) + kFirstHandle;
 }
 

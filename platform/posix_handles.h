@@ -31,7 +31,7 @@ class PosixHandles {
   /// asking the host about it again. Should the entry have become something
   /// else since, a read that would wait fails instead (the open itself
   /// never waits).
-  int OpenListedAt(int dirFd, const char* name, const std::string& hostPath, std::int64_t size, int& handle);
+  int OpenListedAt(int dirFd, const char* name, std::int64_t size, int& handle);
   int Read(int handle, void* buffer, std::int64_t count, std::int64_t& done);
   int Write(int handle, const void* buffer, std::int64_t count, std::int64_t& done);
   int Seek(int handle, std::int64_t position);
@@ -59,7 +59,7 @@ class PosixHandles {
     std::int64_t size = 0;  // at the open; what FileSize gives until the handle writes
     bool wrote = false;
     bool checked = false;  // the host said at the open that this is a regular file
-    std::string hostPath;
+    std::string hostPath;  // of a handle that may write (what Close reports)
   };
   Handle* Get(int handle);
   // Takes an open descriptor into a free record; returns the handle.
