@@ -278,10 +278,15 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
 }
 
 int OpenArchiveFile(Lister& lister, std::string_view name) {
-  // The one place where the pass opens a file.
-  std::string path = lister.listingDir.str();
-  path += name;
-  return lister.dos.Open(path, OpenMode::ReadOnly);
+  // The one place where the pass opens a file. The folder's path and the
+  // name are joined on the stack (every archive of a listing comes here).
+  const std::string_view dir = lister.listingDir.view();
+  char joined[DosFolder::capacity() + ShortString<12>::capacity()];
+  const std::size_t length = dir.size() + name.size();
+  if (length > sizeof joined) return lister.dos.Open(std::string(dir).append(name), OpenMode::ReadOnly);
+  std::memcpy(joined, dir.data(), dir.size());
+  std::memcpy(joined + dir.size(), name.data(), name.size());
+  return lister.dos.Open(std::string_view(joined, length), OpenMode::ReadOnly);
 }
 
 int OpenArchive(Lister& lister, std::string_view name) {
