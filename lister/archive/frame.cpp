@@ -119,6 +119,16 @@ const ArchiveKind* KindOfUpper(std::string_view name) {
   return KindOfExtension(std::string_view(upper, extension.size()));
 }
 
+/// MemberRatio, where the way it is asked for is known: inline for the loop
+/// over every member of every archive.
+double Ratio(bool packedRatio, std::int64_t packedSize, std::int64_t size) {
+  // An empty member (an empty file, a folder entry) has no ratio; it shows
+  // as 0.0 whichever way the ratio is asked for.
+  if (size <= 0) return 0.0;
+  const double r = static_cast<double>(packedSize) / static_cast<double>(size) * 100.0;
+  return packedRatio ? r : 100.0 - r;
+}
+
 /// ReadArchive for a name whose kind is known, its window read to `window`.
 bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
                        archive_io::WindowStore& window, std::string* closingMessage);
@@ -382,9 +392,10 @@ void TakeMembers(Lister& lister, ArchiveContents& contents) {
   table.entries = std::move(contents.entries);
   table.entryCount = static_cast<std::int32_t>(count);
   lister.members.records = std::move(contents.infos);
+  const bool packedRatio = lister.settings.packedRatio;
   for (std::size_t i = 0; i < count; ++i) {
     MemberInfo& info = lister.members.records[i];
-    if (info.packedSize >= 0) info.ratio = MemberRatio(lister.settings, info.packedSize, table.entries[i].size);
+    if (info.packedSize >= 0) info.ratio = Ratio(packedRatio, info.packedSize, table.entries[i].size);
   }
   if (lister.settings.longNames && contents.longNames.size() >= count) {
     contents.longNames.resize(count);
@@ -690,11 +701,7 @@ void SetMemberPath(MemberValues& values, std::string_view storedPath) {
 }
 
 double MemberRatio(const Settings& settings, std::int64_t packedSize, std::int64_t size) {
-  // An empty member (an empty file, a folder entry) has no ratio; it shows
-  // as 0.0 whichever way the ratio is asked for.
-  if (size <= 0) return 0.0;
-  double r = static_cast<double>(packedSize) / static_cast<double>(size) * 100.0;
-  return settings.packedRatio ? r : 100.0 - r;
+  return Ratio(settings.packedRatio, packedSize, size);
 }
 
 std::string CenterText(std::string_view text, std::size_t width) {
