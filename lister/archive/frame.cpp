@@ -333,9 +333,16 @@ namespace {
 struct Progress {
   Lister& lister;
   std::int64_t total = 0;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start{};  // set by Watch
   std::chrono::steady_clock::time_point shownAt{};
   std::size_t shownLength = 0;
+
+  /// Lets the parser report to Report from now on.
+  void Watch(ParseRequest& options) {
+    start = std::chrono::steady_clock::now();
+    options.progress = &Report;
+    options.progressContext = this;
+  }
 
   static void Report(void* context, std::int64_t done) {
     auto* p = static_cast<Progress*>(context);
@@ -437,10 +444,7 @@ bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const Archiv
     archive_io::ArchiveFile file(lister.dos, handle, window);
     Progress progress{lister, file.size()};
     const Console& con = lister.con;
-    if (con.OnTerminal() && !con.UsingStandardOutput() && !lister.settings.redirect) {
-      options.progress = &Progress::Report;
-      options.progressContext = &progress;
-    }
+    if (con.OnTerminal() && !con.UsingStandardOutput() && !lister.settings.redirect) progress.Watch(options);
     kind.parser(file, options, contents);
     progress.Clear();
   }
