@@ -12,7 +12,6 @@
 
 namespace {
 constexpr std::size_t kReadBuffer = 64 * 1024;
-constexpr int kFirstHandle = 5;
 
 // Clears the non-blocking flag of a descriptor; false when it was clear.
 bool ClearNonBlocking(int fd) {
@@ -26,13 +25,6 @@ PosixHandles::~PosixHandles() {
   for (auto& h : handles_) {
     if (h && h->fd >= 0) close(h->fd);
   }
-}
-
-PosixHandles::Handle* PosixHandles::Get(int h) {
-  if (h < kFirstHandle) return nullptr;
-  auto i = static_cast<std::size_t>(h - kFirstHandle);
-  Handle* found = i < handles_.size() ? handles_[i].get() : nullptr;
-  return found != nullptr && found->fd >= 0 ? found : nullptr;
 }
 
 int PosixHandles::Open(const std::string& host, OpenMode mode, int& handle) {
@@ -51,18 +43,20 @@ int PosixHandles::OpenAt(int dirFd, const char* name, const std::string& host, O
     close(fd);
     return doserr::AccessDenied;
   }
-  handle = Adopt(fd, mode, static_cast<std::int64_t>(st.st_size), true, host);
+  handle = Adopt(fd, mode, static_cast<std::int64_t>(st.st_size), true);
+  // A handle that may write keeps the path Close reports (a reader never writes).
+  if (mode != OpenMode::ReadOnly) Get(handle)->hostPath = host;
   return 0;
 }
 
 int PosixHandles::OpenListedAt(int dirFd, const char* name, std::int64_t size, int& handle) {
   const int fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno);
-  handle = Adopt(fd, OpenMode::ReadOnly, size, false, std::string());
+  handle = Adopt(fd, OpenMode::ReadOnly, size, false);
   return 0;
 }
 
-int PosixHandles::Adopt(int fd, OpenMode mode, std::int64_t size, bool checked, const std::string& host) {
+int PosixHandles::Adopt(int fd, OpenMode mode, std::int64_t size, bool checked) {
   std::size_t slot = 0;
   while (slot < handles_.size() && handles_[slot]->fd >= 0) ++slot;
   if (slot == handles_.size()) handles_.push_back(std::make_unique<Handle>());
@@ -77,9 +71,7 @@ int PosixHandles::Adopt(int fd, OpenMode mode, std::int64_t size, bool checked, 
   h.bufLen = 0;
   h.wrote = false;
   h.checked = checked;
-  // A reader never writes: Close reports no path for it.
-  if (mode != OpenMode::ReadOnly) h.hostPath = host;
-  return static_cast<int>(slot) + kFirstHandle;
+  return static_cast<int>(slot + kFirstHandle);
 }
 
 int PosixHandles::Read(int handle, void* buffer, std::int64_t count, std::int64_t& done) {

@@ -61,9 +61,15 @@ class PosixHandles {
     bool checked = false;  // the host said at the open that this is a regular file
     std::string hostPath;  // of a handle that may write (what Close reports)
   };
-  Handle* Get(int handle);
+  // The open handle's record, or null. Every call on a handle starts here.
+  Handle* Get(int handle) {
+    const auto i = static_cast<std::size_t>(handle) - kFirstHandle;  // (a handle below the first wraps past the end)
+    Handle* found = i < handles_.size() ? handles_[i].get() : nullptr;
+    return found != nullptr && found->fd >= 0 ? found : nullptr;
+  }
+  static constexpr std::size_t kFirstHandle = 5;
   // Takes an open descriptor into a free record; returns the handle.
-  int Adopt(int fd, OpenMode mode, std::int64_t size, bool checked, const std::string& hostPath);
+  int Adopt(int fd, OpenMode mode, std::int64_t size, bool checked);
   std::vector<std::unique_ptr<Handle>> handles_;
   std::int64_t readCalls_ = 0;
 };
