@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <ctime>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,9 +55,10 @@ void EndOpenRow(Lister& lister) {
 }
 
 /// An archive kind: the extensions that pick it (after the dot, upper
-/// case), its parser and the column title of its member comments.
+/// case, each followed by a blank), its parser and the column title of its
+/// member comments.
 struct ArchiveKind {
-  std::initializer_list<std::string_view> extensions;
+  std::string_view extensions;
   ArchiveParser parser;
   std::string_view commentTitle;
   bool zipSignature = false;  // only a file that starts with a local header
@@ -65,47 +66,100 @@ struct ArchiveKind {
 
 constexpr std::string_view kZipComments = "  Zip File comment:                   ";
 [[maybe_unused]] constexpr std::string_view kNoComments = "  File comment:                       ";
-const ArchiveKind kKinds[] = {
+constexpr ArchiveKind kKinds[] = {
     // ZIP and the formats built on it (Java and Android packages, Python
     // wheels, browser add-ons, e-books, office documents, comic books,
     // NuGet and Visual Studio packages), by their short names' extensions.
-    {{"ZIP", "JAR", "WAR", "EAR", "APK", "WHL", "XPI", "EPU", "ODT", "ODS", "ODP", "CBZ", "NUP",
-      "VSI"},
-     &ParseZip, kZipComments},
+    {"ZIP JAR WAR EAR APK WHL XPI EPU ODT ODS ODP CBZ NUP VSI ", &ParseZip, kZipComments},
     // Today's office documents share their short extensions with the older
     // binary ones, which are not archives: the first bytes decide.
-    {{"DOC", "XLS", "PPT"}, &ParseZip, kZipComments, true},
+    {"DOC XLS PPT ", &ParseZip, kZipComments, true},
 #if PELMORA_LIBARCHIVE
-    {{"TAR", "TGZ", "TBZ", "TXZ", "TZS", "7Z", "RAR", "CAB", "ISO", "CPI", "DEB", "RPM"},
-     &ParseWithLibarchive, kNoComments},
-    {{"GZ", "BZ2", "XZ", "ZST", "LZ", "LZ4"}, &ParseStreamWithLibarchive, kNoComments},
+    {"TAR TGZ TBZ TXZ TZS 7Z RAR CAB ISO CPI DEB RPM ", &ParseWithLibarchive, kNoComments},
+    {"GZ BZ2 XZ ZST LZ LZ4 ", &ParseStreamWithLibarchive, kNoComments},
 #endif
-    {{"ARJ"}, &ParseArj, "  Arj File comment:                   "},
-    {{"LZH", "LHA"}, &ParseLzh, "  Lzh File comment:                   "},
+    {"ARJ ", &ParseArj, "  Arj File comment:                   "},
+    {"LZH LHA ", &ParseLzh, "  Lzh File comment:                   "},
 };
 
-/// The kind whose list holds `extension` (upper case, without the dot)
-/// exactly; nullptr for none.
-const ArchiveKind* KindOfExtension(std::string_view extension) {
-  if (extension.empty()) return nullptr;
-  for (const ArchiveKind& kind : kKinds) {
-    for (std::string_view e : kind.extensions) {
-      if (e.size() != extension.size()) continue;
-      // Compared here, a character at a time: most names are no archive
-      // at all, and every extension is short.
-      std::size_t same = 0;
-      while (same < e.size() && e[same] == extension[same]) ++same;
-      if (same == e.size()) return &kind;
-    }
+/// Calls `take` with each extension of a kind.
+template <typename Take>
+constexpr void ForEachExtension(const ArchiveKind& kind, Take take) {
+  for (std::size_t at = 0; at < kind.extensions.size();) {
+    std::size_t end = kind.extensions.find(' ', at);
+    if (end == std::string_view::npos) end = kind.extensions.size();
+    take(kind.extensions.substr(at, end - at));
+    at = end + 1;
   }
-  return nullptr;
+}
+
+/// An extension of one to three bytes as one number: its bytes from the
+/// low end, each passed through `map`, and its length above them (so that
+/// no key is 0).
+template <typename Map = std::identity>
+constexpr std::uint32_t ExtensionKey(std::string_view extension, Map map = {}) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(map(extension[i]))) << (8 * i);
+  };
+  std::uint32_t key = static_cast<std::uint32_t>(extension.size()) << 24 | byte(0);
+  if (extension.size() > 1) key |= byte(1);
+  if (extension.size() > 2) key |= byte(2);
+  return key;
+}
+
+constexpr bool EveryExtensionShort() {
+  bool short3 = true;
+  for (const ArchiveKind& kind : kKinds)
+    ForEachExtension(kind, [&short3](std::string_view e) { short3 = short3 && !e.empty() && e.size() <= 3; });
+  return short3;
+}
+static_assert(EveryExtensionShort(), "an extension key holds one to three bytes");
+
+/// The kinds by the keys of their extensions, in slots by a multiplicative
+/// hash of the key. The multiplier is picked when the program is built, as
+/// the first under which no two extensions share a slot: a lookup looks at
+/// one slot. Most names the archive pass looks at are no archive at all.
+struct ExtensionSlots {
+  static constexpr unsigned kBits = 8;
+  std::uint32_t multiplier = 0;
+  std::array<std::uint32_t, std::size_t{1} << kBits> keys{};  // 0: a free slot
+  std::array<std::uint8_t, std::size_t{1} << kBits> kinds{};  // index into kKinds
+  constexpr std::size_t SlotOf(std::uint32_t key) const { return (key * multiplier) >> (32 - kBits); }
+};
+static_assert(std::size(kKinds) <= 256);
+
+constexpr ExtensionSlots kExtensionSlots = [] {
+  for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 2) {
+    ExtensionSlots slots;
+    slots.multiplier = multiplier;
+    bool clash = false;
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+      ForEachExtension(kKinds[k], [&](std::string_view e) {
+        const std::uint32_t key = ExtensionKey(e);
+        const std::size_t slot = slots.SlotOf(key);
+        clash = clash || slots.keys[slot] != 0;
+        slots.keys[slot] = key;
+        slots.kinds[slot] = static_cast<std::uint8_t>(k);
+      });
+    }
+    if (!clash) return slots;
+  }
+}();
+
+/// The kind of an extension's key; nullptr for none.
+const ArchiveKind* KindOfKey(std::uint32_t key) {
+  const std::size_t slot = kExtensionSlots.SlotOf(key);
+  return kExtensionSlots.keys[slot] == key ? &kKinds[kExtensionSlots.kinds[slot]] : nullptr;
 }
 
 /// The kind of an archive name from the text after its first '.',
 /// compared exactly; nullptr for none.
 const ArchiveKind* KindOf(std::string_view name) {
   const std::size_t dot = name.find('.');
-  return dot == std::string_view::npos ? nullptr : KindOfExtension(name.substr(dot + 1));
+  if (dot == std::string_view::npos) return nullptr;
+  const std::string_view extension = name.substr(dot + 1);
+  if (extension.empty() || extension.size() > 3) return nullptr;
+  return KindOfKey(ExtensionKey(extension));
 }
 
 /// The kind a name would have in upper case: its extension (at most three
@@ -114,9 +168,8 @@ const ArchiveKind* KindOfUpper(std::string_view name) {
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return nullptr;
   const std::string_view extension = name.substr(dot + 1, 3);
-  char upper[3];
-  for (std::size_t i = 0; i < extension.size(); ++i) upper[i] = Cp437Upper(extension[i]);
-  return KindOfExtension(std::string_view(upper, extension.size()));
+  if (extension.empty()) return nullptr;
+  return KindOfKey(ExtensionKey(extension, Cp437Upper));
 }
 
 /// MemberRatio, where the way it is asked for is known: inline for the loop

@@ -2,6 +2,7 @@
 // the member table and its limits, and whole passes through the renderer.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -336,6 +337,35 @@ TEST(ArchiveTable, ListHoldsAtMost1001Archives) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("Unable to open") != std::string::npos; }),
             1001);
+}
+
+// Every extension of a kind picks its archive, in either case; a name one
+// byte away from one (shorter, longer, another last byte) picks none.
+TEST(ArchivePass, EveryKindsExtensionAndNoNearOne) {
+  std::vector<std::string> extensions = {"ZIP", "JAR", "WAR", "EAR", "APK", "WHL", "XPI", "EPU", "ODT", "ODS",
+                                         "ODP", "CBZ", "NUP", "VSI", "DOC", "XLS", "PPT", "ARJ", "LZH", "LHA"};
+  if (PELMORA_LIBARCHIVE) {
+    for (const char* e : {"TAR", "TGZ", "TBZ", "TXZ", "TZS", "7Z", "RAR", "CAB", "ISO", "CPI", "DEB", "RPM", "GZ",
+                          "BZ2", "XZ", "ZST", "LZ", "LZ4"})
+      extensions.emplace_back(e);
+  }
+  Bench b;
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < extensions.size(); ++i) {
+    const std::string& e = extensions[i];
+    std::string lower = e;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& name : {"A" + std::to_string(i) + "." + e, "B" + std::to_string(i) + "." + lower}) {
+      b.AddEntry(name);
+      expected.push_back(name);
+    }
+  }
+  for (const char* near : {"N.ZI", "N.Z", "N.ZIQ", "N.YIP", "N.7", "N.7Y", "N.LZ5", "N.ARK", "N.LH", "N.TA"})
+    b.AddEntry(near);
+  CollectArchives(b.lister);
+  std::vector<std::string> names;
+  for (const auto& n : b.lister.archives.names) names.push_back(n.str());
+  EXPECT_EQ(names, expected);
 }
 
 TEST(ArchivePass, CollectsByExtensionAndSkipsLowerCaseKinds) {
