@@ -152,11 +152,19 @@ const ArchiveKind* KindOfKey(std::uint32_t key) {
   return kExtensionSlots.keys[slot] == key ? &kKinds[kExtensionSlots.kinds[slot]] : nullptr;
 }
 
+/// Where the first '.' of a name is (its size when it has none). The names
+/// looked at here are short: a look at each byte costs less than a call.
+std::size_t FirstDot(std::string_view name) {
+  std::size_t dot = 0;
+  while (dot < name.size() && name[dot] != '.') ++dot;
+  return dot;
+}
+
 /// The kind of an archive name from the text after its first '.',
 /// compared exactly; nullptr for none.
 const ArchiveKind* KindOf(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return nullptr;
+  const std::size_t dot = FirstDot(name);
+  if (dot == name.size()) return nullptr;
   const std::string_view extension = name.substr(dot + 1);
   if (extension.empty() || extension.size() > 3) return nullptr;
   return KindOfKey(ExtensionKey(extension));
@@ -165,11 +173,11 @@ const ArchiveKind* KindOf(std::string_view name) {
 /// The kind a name would have in upper case: its extension (at most three
 /// characters from the first '.' on) upper-cased.
 const ArchiveKind* KindOfUpper(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return nullptr;
+  const std::size_t dot = FirstDot(name);
+  if (dot == name.size()) return nullptr;
   const std::string_view extension = name.substr(dot + 1, 3);
   if (extension.empty()) return nullptr;
-  return KindOfKey(ExtensionKey(extension, Cp437Upper));
+  return KindOfKey(ExtensionKey(extension, [](char c) { return Cp437Upper(c); }));
 }
 
 /// MemberRatio, where the way it is asked for is known: inline for the loop
