@@ -63,6 +63,13 @@ void AccountEntry(Lister& lister, const FileEntry& entry) {
   state.allocatedBytes = AddCapped(state.allocatedBytes, allocated);
 }
 
+void AccountMembers(Lister& lister, std::span<const FileEntry> members) {
+  // An empty member adds nothing, and neither does one of unknown size.
+  std::int64_t total = lister.state.totalBytes;
+  for (const FileEntry& member : members) total = AddCapped(total, member.size);
+  lister.state.totalBytes = total;
+}
+
 namespace {
 
 void WriteVolumeLine(Lister& lister, char drive) {

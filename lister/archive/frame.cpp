@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -257,8 +258,8 @@ void ListArchives(Lister& lister) {
     state.archiveMode = true;
     // Every member read is listed: it counts, and adds its size to the
     // bytes listed (members take no clusters of their own).
-    for (std::int32_t m = 0; m < lister.table.entryCount; ++m)
-      AccountEntry(lister, lister.table.entries[static_cast<std::size_t>(m)]);
+    AccountMembers(lister, std::span<const FileEntry>(lister.table.entries)
+                               .first(static_cast<std::size_t>(lister.table.entryCount)));
     state.listedTotal += lister.table.entryCount;
     state.listingEntries += lister.table.entryCount;
     SortTable(lister);

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "lister/summary.h"
 #include "output_fixture.h"
@@ -201,6 +202,28 @@ TEST(AccountEntry, TotalsAndWholeClusters) {
   for (int i = 0; i < 3; ++i) AccountEntry(b.lister, huge);
   EXPECT_EQ(b.lister.state.totalBytes, kMax);
   EXPECT_EQ(b.lister.state.allocatedBytes, kMax);
+}
+
+// An archive's members taken at once add up as when each is taken alone:
+// empty ones and those of unknown size add nothing, and the total stops at
+// the largest figure.
+TEST(AccountEntry, MembersOfAnArchiveAtOnce) {
+  const std::vector<std::vector<std::int64_t>> archives = {
+      {5, 0, kUnknownSize, 7}, {kMax - 10, 3, 20, kMax}, {}, {1}};
+  for (const auto& sizes : archives) {
+    std::vector<FileEntry> members(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) members[i].size = sizes[i];
+    ListerBench one, all;
+    for (ListerBench* b : {&one, &all}) {
+      b->lister.state.archiveMode = true;
+      b->lister.state.clusterSize = 4096;
+      b->lister.state.totalBytes = 100;
+    }
+    for (const FileEntry& m : members) AccountEntry(one.lister, m);
+    AccountMembers(all.lister, members);
+    EXPECT_EQ(all.lister.state.totalBytes, one.lister.state.totalBytes) << sizes.size();
+    EXPECT_EQ(all.lister.state.allocatedBytes, 0);
+  }
 }
 
 struct HeaderCase {
