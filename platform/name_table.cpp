@@ -41,16 +41,36 @@ std::uint64_t UpperAscii(std::uint64_t v) {
   return v - (lower >> 2);
 }
 
-// The key of a name of at most 12 bytes in upper case (a-z only, as DOS
-// names are kept), made without a loop over its bytes.
-shortnames::detail::Key UpperKey(std::string_view name) {
-  char bytes[12] = {};
-  std::memcpy(bytes, name.data(), name.size());
-  shortnames::detail::Key key = shortnames::detail::KeyOfBytes(bytes, name.size());
-  key.low = UpperAscii(key.low);
-  key.high = static_cast<std::uint32_t>(UpperAscii(key.high));
-  return key;
-}
+// A name of at most 12 bytes in upper case (a-z only, as DOS names are
+// kept) as a key, made without a loop over its bytes, and what tells a DOS
+// name that is the same: the same length, and the same bytes where a name
+// of that length has any (the rest of a DOS name's room may hold anything).
+struct UpperName {
+  shortnames::detail::Key key;
+  shortnames::detail::Key kept;  // all ones in the bytes a name of its length has
+
+  explicit UpperName(std::string_view name) {
+    namespace detail = shortnames::detail;
+    char bytes[12] = {};
+    std::memcpy(bytes, name.data(), name.size());
+    key = detail::KeyOfBytes(bytes, name.size());
+    key.low = UpperAscii(key.low);
+    key.high = static_cast<std::uint32_t>(UpperAscii(key.high));
+    static constexpr char kOnes[12] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF',
+                                       '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
+    kept = detail::KeyOfBytes(kOnes, name.size());
+  }
+
+  bool Is(const shortnames::DosName& dos) const {
+    if (dos.size() != key.size) return false;
+    std::uint64_t low;
+    std::uint32_t high;
+    std::memcpy(&low, dos.data(), sizeof low);
+    std::memcpy(&high, dos.data() + sizeof low, sizeof high);
+    return (low & kept.low) == key.low && (high & kept.high) == key.high;
+  }
+};
+static_assert(shortnames::DosName::capacity() == 12);
 
 }  // namespace
 
@@ -173,19 +193,19 @@ void NameTable::MakeOrder(std::vector<std::uint32_t>& order, Less less) {
 NameEntry* NameTable::FindDosName(std::string_view name) {
   if (entries_.empty() || name.size() > shortnames::DosName::capacity()) return nullptr;
   // DOS names are unique within a table, so a match here is the match.
-  const shortnames::detail::Key up = UpperKey(name);
+  const UpperName up(name);
   // The few entries after the last one found first (the first entries
   // when none was found yet): a caller going through the folder in order
   // asks for one of them, past entries it has no use for.
   const std::size_t next = static_cast<std::uint32_t>(lastFound_ + 1u);
   const std::size_t end = std::min(entries_.size(), next + kLookAhead);
   for (std::size_t i = next; i < end; ++i) {
-    if (shortnames::detail::KeyOf(entries_[i].dos) != up) continue;
-    if (!Ready(entries_[i])) return nullptr;
+    if (!up.Is(entries_[i].dos)) continue;
+    if (!ReadyNow(entries_[i])) return nullptr;
     lastFound_ = static_cast<std::uint32_t>(i);
     return &entries_[i];
   }
-  NameEntry* e = FindDos(up);
+  NameEntry* e = FindDos(up.key);
   if (e == nullptr || !Ready(*e)) return nullptr;
   lastFound_ = static_cast<std::uint32_t>(e - entries_.data());
   return e;

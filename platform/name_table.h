@@ -77,6 +77,8 @@ class NameTable {
   /// looked at (it is then treated as absent). A table whose host gives
   /// every figure with the name has all entries Read already.
   virtual bool Ready(NameEntry& e) { return e.state == NameEntry::State::Read; }
+  /// Ready, without a call for an entry looked at already (Read stays Read).
+  bool ReadyNow(NameEntry& e) { return e.state == NameEntry::State::Read || Ready(e); }
 
   /// By DOS name (without case), then by host name exactly, then by host
   /// name without case (the first in byte order when several match).
