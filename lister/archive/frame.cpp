@@ -153,30 +153,48 @@ const ArchiveKind* KindOfKey(std::uint32_t key) {
   return kExtensionSlots.keys[slot] == key ? &kKinds[kExtensionSlots.kinds[slot]] : nullptr;
 }
 
-/// Where the first '.' of a name is (its size when it has none). The names
-/// looked at here are short: a look at each byte costs less than a call.
-std::size_t FirstDot(std::string_view name) {
-  std::size_t dot = 0;
-  while (dot < name.size() && name[dot] != '.') ++dot;
-  return dot;
+/// Where the first '.' of a name is (its size when it has none): the
+/// name's whole room looked at eight and four bytes at a time, where a
+/// byte is a '.' when it gives zero taken with '.' by exclusive or. (Past
+/// its end the room holds zeros or what a longer name left: a '.' found
+/// there is after the end, where the name has none.)
+std::size_t FirstDot(const ShortString<12>& name) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    // The high bit of each zero byte; a borrow may mark a byte above a
+    // marked one too, never one below, so the lowest mark is exact.
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & (kOnes * 0x80); };
+    std::uint64_t low;
+    std::uint32_t high;
+    std::memcpy(&low, name.data(), sizeof low);
+    std::memcpy(&high, name.data() + sizeof low, sizeof high);
+    const std::uint64_t lowDots = zeroBytes(low ^ (kOnes * '.'));
+    const std::uint64_t highDots = zeroBytes(std::uint64_t{high} ^ (kOnes * '.'));
+    const std::size_t dot = lowDots != 0    ? static_cast<std::size_t>(std::countr_zero(lowDots)) / 8
+                            : highDots != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(highDots)) / 8
+                                            : name.size();
+    return std::min(dot, name.size());
+  } else {
+    std::size_t dot = 0;
+    while (dot < name.size() && name[dot] != '.') ++dot;
+    return dot;
+  }
 }
 
 /// The kind of an archive name from the text after its first '.',
 /// compared exactly; nullptr for none.
-const ArchiveKind* KindOf(std::string_view name) {
+const ArchiveKind* KindOf(const ShortString<12>& name) {
   const std::size_t dot = FirstDot(name);
-  if (dot == name.size()) return nullptr;
-  const std::string_view extension = name.substr(dot + 1);
+  const std::string_view extension = name.view().substr(std::min(dot + 1, name.size()));
   if (extension.empty() || extension.size() > 3) return nullptr;
   return KindOfKey(ExtensionKey(extension));
 }
 
 /// The kind a name would have in upper case: its extension (at most three
 /// characters from the first '.' on) upper-cased.
-const ArchiveKind* KindOfUpper(std::string_view name) {
+const ArchiveKind* KindOfUpper(const ShortString<12>& name) {
   const std::size_t dot = FirstDot(name);
-  if (dot == name.size()) return nullptr;
-  const std::string_view extension = name.substr(dot + 1, 3);
+  const std::string_view extension = name.view().substr(std::min(dot + 1, name.size()), 3);
   if (extension.empty()) return nullptr;
   return KindOfKey(ExtensionKey(extension, [](char c) { return Cp437Upper(c); }));
 }
@@ -228,7 +246,7 @@ void CollectArchives(Lister& lister) {
   list.overflow = false;
   for (std::int32_t i = 0; i < lister.table.entryCount; ++i) {
     const ShortString<12>& name = lister.table.entries[i].name;
-    if (KindOfUpper(name.view()) == nullptr) continue;
+    if (KindOfUpper(name) == nullptr) continue;
     if (list.names.size() >= ArchiveList::kCapacity) {
       list.overflow = true;
       break;
@@ -245,7 +263,7 @@ void ListArchives(Lister& lister) {
 
   for (std::size_t i = 0; i < lister.archives.names.size(); ++i) {
     const ShortString<12> name = lister.archives.names[i];
-    const ArchiveKind* kind = KindOf(name.view());
+    const ArchiveKind* kind = KindOf(name);
     if (kind == nullptr) continue;  // lower-case kinds are passed over
 
     EmptyTables(lister);
@@ -439,7 +457,7 @@ struct Progress {
 }  // namespace
 
 bool ReadArchive(Lister& lister, const ShortString<12>& name, std::string* closingMessage) {
-  const ArchiveKind* kind = KindOf(name.view());
+  const ArchiveKind* kind = KindOf(name);
   archive_io::WindowStore window;
   return kind != nullptr && ReadArchiveOfKind(lister, name, *kind, window, closingMessage);
 }

@@ -362,6 +362,10 @@ TEST(ArchivePass, EveryKindsExtensionAndNoNearOne) {
   }
   for (const char* near : {"N.ZI", "N.Z", "N.ZIQ", "N.YIP", "N.7", "N.7Y", "N.LZ5", "N.ARK", "N.LH", "N.TA"})
     b.AddEntry(near);
+  // A name cut short keeps the rest of the longer one in its room, past
+  // its end: no part of a name.
+  b.AddEntry("SHORTER1.ZIP");
+  b.lister.table.entries.back().name.truncate(7);
   CollectArchives(b.lister);
   std::vector<std::string> names;
   for (const auto& n : b.lister.archives.names) names.push_back(n.str());
