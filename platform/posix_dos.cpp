@@ -377,11 +377,11 @@ std::int64_t PosixDos::FileSize(int handle) {
 }
 
 int PosixDos::Close(int handle) {
-  std::string written;
+  const std::string* written = nullptr;
   const int err = impl_->handles.Close(handle, written);
-  if (!written.empty()) {
+  if (written != nullptr && !written->empty()) {
     impl_->Changed();
-    impl_->folders.Refresh(written);
+    impl_->folders.Refresh(*written);
   }
   return err ? impl_->Fail(err) : 0;
 }

@@ -177,13 +177,13 @@ int PosixHandles::FileSize(int handle, std::int64_t& size) {
   return 0;
 }
 
-int PosixHandles::Close(int handle, std::string& written) {
-  written.clear();
+int PosixHandles::Close(int handle, const std::string*& written) {
+  written = nullptr;
   Handle* h = Get(handle);
   if (!h) return doserr::InvalidHandle;
   int rc = close(h->fd);
   int e = errno;
-  if (h->wrote) written = h->hostPath;
+  if (h->wrote) written = &h->hostPath;
   h->fd = -1;  // the record and its buffer wait for the next open
   return rc == 0 ? 0 : DosErrorFromErrno(e);
 }

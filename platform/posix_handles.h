@@ -38,8 +38,9 @@ class PosixHandles {
   int Tell(int handle, std::int64_t& position);
   int FileSize(int handle, std::int64_t& size);
   /// Closes the handle; `written` gets the host path of a file written
-  /// through it (else empty), whose entry the caller reads anew.
-  int Close(int handle, std::string& written);
+  /// through it (else null), whose entry the caller reads anew. The path
+  /// stays until the next open.
+  int Close(int handle, const std::string*& written);
 
   /// Host read calls made so far.
   std::int64_t ReadCalls() const { return readCalls_; }
