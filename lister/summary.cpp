@@ -65,8 +65,12 @@ void AccountEntry(Lister& lister, const FileEntry& entry) {
 
 void AccountMembers(Lister& lister, std::span<const FileEntry> members) {
   // An empty member adds nothing, and neither does one of unknown size.
+  // (The sum stops at the largest total as AddCapped's does: a sum of a
+  // positive size passes the largest total exactly when it overflows.)
   std::int64_t total = lister.state.totalBytes;
-  for (const FileEntry& member : members) total = AddCapped(total, member.size);
+  for (const FileEntry& member : members) {
+    if (member.size > 0 && __builtin_add_overflow(total, member.size, &total)) total = kMaxTotal;
+  }
   lister.state.totalBytes = total;
 }
 
