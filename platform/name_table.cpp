@@ -51,14 +51,38 @@ struct UpperName {
 
   explicit UpperName(std::string_view name) {
     namespace detail = shortnames::detail;
-    char bytes[12] = {};
-    std::memcpy(bytes, name.data(), name.size());
-    key = detail::KeyOfBytes(bytes, name.size());
+    const std::size_t n = name.size();
+    if constexpr (std::endian::native == std::endian::little) {
+      // Read in two or three loads that overlap rather than byte by byte,
+      // none past the name's end.
+      const char* p = name.data();
+      const auto load4 = [](const char* at) -> std::uint64_t {
+        std::uint32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+      };
+      key.size = static_cast<std::uint32_t>(n);
+      if (n >= 8) {
+        std::memcpy(&key.low, p, sizeof key.low);
+        key.high = n > 8 ? static_cast<std::uint32_t>(load4(p + n - 4) >> (8 * (12 - n))) : 0;
+      } else if (n >= 4) {
+        key.low = load4(p) | load4(p + n - 4) << (8 * (n - 4));
+      } else {
+        for (std::size_t i = 0; i < n; ++i)
+          key.low |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+      }
+      kept.low = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+      kept.high = n > 8 ? static_cast<std::uint32_t>((std::uint64_t{1} << (8 * (n - 8))) - 1) : 0;
+    } else {
+      char bytes[12] = {};
+      std::memcpy(bytes, name.data(), n);
+      key = detail::KeyOfBytes(bytes, n);
+      static constexpr char kOnes[12] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF',
+                                         '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
+      kept = detail::KeyOfBytes(kOnes, n);
+    }
     key.low = UpperAscii(key.low);
     key.high = static_cast<std::uint32_t>(UpperAscii(key.high));
-    static constexpr char kOnes[12] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF',
-                                       '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
-    kept = detail::KeyOfBytes(kOnes, name.size());
   }
 
   bool Is(const shortnames::DosName& dos) const {

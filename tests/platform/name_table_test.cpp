@@ -69,7 +69,10 @@ TEST(NameTableFind, SameEntryWhateverWasSearchedBefore) {
                                     // DOS names with the bytes next to the letters, and with a code
                                     // page letter whose low seven bits are those of a lower-case
                                     // letter (0xE1, from the host's "ß"): upper case keeps them.
-                                    "{x}`y` long name.txt", "stra\xC3\x9F" "e.txt"};
+                                    "{x}`y` long name.txt", "stra\xC3\x9F" "e.txt",
+                                    // DOS names of every length from 1 to 12.
+                                    "ab", "abcd", "ab.cd", "ab.def", "abc.def", "abcd.efg", "abcdefgh",
+                                    "abcde.fgh", "abcdef.ghi", "abcdefg.hij"};
   for (int i = 0; i < 40; ++i) names.push_back("archive" + std::to_string(i) + ".zip");
   for (const std::string& name : names) table.Add(name, read);
   table.Seal();
