@@ -451,7 +451,8 @@ void WalkLocalHeaders(ArchiveFile& file, const ParseRequest& options, ArchiveCon
     const std::int64_t packedSize = row->info.packedSize;
 
     // A packed size (a ZIP64 one reaches 2^63) that runs past the end of
-    // the file ends the walk before it is added.
+    // the file ends the walk there, before it is added to the place (the
+    // sum could overflow); the member whose header was read stays listed.
     const std::int64_t dataStart = header->end;
     if (packedSize > file.size() - dataStart) break;
     std::int64_t next = dataStart + packedSize;
