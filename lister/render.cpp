@@ -17,6 +17,7 @@
 #include "lister/scan.h"
 #include "lister/textout.h"
 #include "platform/cp437.h"
+#include "platform/shortnames.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,23 +36,10 @@ struct NameParts {
 
 // Name part: before the first '.', or the whole name when it has none or
 // begins with one; at most 8 characters. Extension part: up to three
-// characters after that '.'. The first 8 bytes are searched at once.
+// characters after that '.'.
 NameParts SplitName(const ShortString<12>& name) {
   const std::string_view full = name.view();
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  std::uint64_t w;
-  std::memcpy(&w, name.data(), sizeof w);  // within the string's 12 bytes
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  const std::uint64_t x = w ^ ('.' * kOnes);  // a zero byte where a '.' is
-  // Zero bytes as high bits: exact up to the first, which is what is used.
-  std::uint64_t dots = (x - kOnes) & ~x & kHigh;
-  if (full.size() < 8) dots &= (std::uint64_t{1} << (8 * full.size())) - 1;
-  std::size_t dot = 8;
-  if (dots != 0) {
-    dot = static_cast<std::size_t>(std::countr_zero(dots)) / 8;
-  } else {
-    while (dot < full.size() && full[dot] != '.') ++dot;
-  }
+  const std::size_t dot = shortnames::FirstDot(name);
   const char* const data = full.data();
   if (dot == 0 || dot >= full.size()) return {{data, std::min<std::size_t>(full.size(), 8)}, {}};
   return {{data, std::min<std::size_t>(dot, 8)}, {data + dot + 1, std::min<std::size_t>(full.size() - dot - 1, 3)}};

@@ -145,6 +145,24 @@ class Aliases {
 
 }  // namespace detail
 
+/// Where the first '.' of a DOS name is, or its size when it has none. The
+/// first 8 bytes are looked at at once: a dot of an 8.3 name stands among
+/// them or right after them. (The name's room past its end may hold what a
+/// longer name left there: a mark found past the end counts for nothing,
+/// and the lowest mark, the only one used, is exact.)
+inline std::size_t FirstDot(const DosName& name) {
+  const std::size_t size = name.size();
+  std::size_t dot = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data(), sizeof w);  // within the name's 12 bytes
+    const std::uint64_t dots = detail::ZeroByteMarks(w ^ (detail::kByteOnes * '.'));
+    dot = dots != 0 ? static_cast<std::size_t>(std::countr_zero(dots)) / 8 : 8;
+  }
+  while (dot < size && name[dot] != '.') ++dot;
+  return dot < size ? dot : size;
+}
+
 /// DOS names for the `count` host names of one folder: hostName(i) gives
 /// host name i (a std::string_view), dosName(i) the DosName& where its DOS
 /// name goes; Assign also reads back what it put there. The host names must

@@ -26,6 +26,7 @@
 #include "lister/textout.h"
 #include "platform/cp437.h"
 #include "platform/dospath.h"
+#include "platform/shortnames.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -153,38 +154,10 @@ const ArchiveKind* KindOfKey(std::uint32_t key) {
   return kExtensionSlots.keys[slot] == key ? &kKinds[kExtensionSlots.kinds[slot]] : nullptr;
 }
 
-/// Where the first '.' of a name is (its size when it has none): the
-/// name's whole room looked at eight and four bytes at a time, where a
-/// byte is a '.' when it gives zero taken with '.' by exclusive or. (Past
-/// its end the room holds zeros or what a longer name left: a '.' found
-/// there is after the end, where the name has none.)
-std::size_t FirstDot(const ShortString<12>& name) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    // The high bit of each zero byte; a borrow may mark a byte above a
-    // marked one too, never one below, so the lowest mark is exact.
-    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & (kOnes * 0x80); };
-    std::uint64_t low;
-    std::uint32_t high;
-    std::memcpy(&low, name.data(), sizeof low);
-    std::memcpy(&high, name.data() + sizeof low, sizeof high);
-    const std::uint64_t lowDots = zeroBytes(low ^ (kOnes * '.'));
-    const std::uint64_t highDots = zeroBytes(std::uint64_t{high} ^ (kOnes * '.'));
-    const std::size_t dot = lowDots != 0    ? static_cast<std::size_t>(std::countr_zero(lowDots)) / 8
-                            : highDots != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(highDots)) / 8
-                                            : name.size();
-    return std::min(dot, name.size());
-  } else {
-    std::size_t dot = 0;
-    while (dot < name.size() && name[dot] != '.') ++dot;
-    return dot;
-  }
-}
-
 /// The kind of an archive name from the text after its first '.',
 /// compared exactly; nullptr for none.
 const ArchiveKind* KindOf(const ShortString<12>& name) {
-  const std::size_t dot = FirstDot(name);
+  const std::size_t dot = shortnames::FirstDot(name);
   const std::string_view extension = name.view().substr(std::min(dot + 1, name.size()));
   if (extension.empty() || extension.size() > 3) return nullptr;
   return KindOfKey(ExtensionKey(extension));
@@ -193,7 +166,7 @@ const ArchiveKind* KindOf(const ShortString<12>& name) {
 /// The kind a name would have in upper case: its extension (at most three
 /// characters from the first '.' on) upper-cased.
 const ArchiveKind* KindOfUpper(const ShortString<12>& name) {
-  const std::size_t dot = FirstDot(name);
+  const std::size_t dot = shortnames::FirstDot(name);
   const std::string_view extension = name.view().substr(std::min(dot + 1, name.size()), 3);
   if (extension.empty()) return nullptr;
   return KindOfKey(ExtensionKey(extension, [](char c) { return Cp437Upper(c); }));
