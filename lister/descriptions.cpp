@@ -112,11 +112,6 @@ void AddDescription(DescriptionIndex& index, std::string_view name, std::string_
   index.records.push_back(record);
 }
 
-void ClearDescriptions(DescriptionIndex& index) {
-  index.records.resize(1);
-  index.records[0] = DescriptionRecord{};
-}
-
 std::string UpperText(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = Upper(c);

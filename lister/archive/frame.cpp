@@ -241,9 +241,7 @@ void ListArchives(Lister& lister) {
 
     EmptyTables(lister);
     lister.members.overflow = false;
-    // (An index that holds only its empty answer is clear already, as it
-    // is after an archive without comments.)
-    if (lister.descriptions.records.size() != 1) ClearDescriptions(lister.descriptions);
+    ClearDescriptions(lister.descriptions);
     lister.currentArchive = static_cast<int>(i);
     std::string closingMessage;
     if (!ReadArchiveOfKind(lister, name, *kind, window, &closingMessage)) continue;
