@@ -17,7 +17,10 @@ constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int64_t>::max();
 // Totals stop at the largest value instead of wrapping.
 std::int64_t AddCapped(std::int64_t total, std::int64_t amount) {
   if (amount <= 0) return total;
-  return total > kMaxTotal - amount ? kMaxTotal : total + amount;
+  // (A sum of a positive amount passes the largest total exactly when it
+  // overflows.)
+  std::int64_t sum;
+  return __builtin_add_overflow(total, amount, &sum) ? kMaxTotal : sum;
 }
 
 char DriveLetter(const Settings& settings) { return settings.path.empty() ? '?' : dospath::Upper(settings.path[0]); }
@@ -65,12 +68,8 @@ void AccountEntry(Lister& lister, const FileEntry& entry) {
 
 void AccountMembers(Lister& lister, std::span<const FileEntry> members) {
   // An empty member adds nothing, and neither does one of unknown size.
-  // (The sum stops at the largest total as AddCapped's does: a sum of a
-  // positive size passes the largest total exactly when it overflows.)
   std::int64_t total = lister.state.totalBytes;
-  for (const FileEntry& member : members) {
-    if (member.size > 0 && __builtin_add_overflow(total, member.size, &total)) total = kMaxTotal;
-  }
+  for (const FileEntry& member : members) total = AddCapped(total, member.size);
   lister.state.totalBytes = total;
 }
 
