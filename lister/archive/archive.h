@@ -134,10 +134,10 @@ bool ReadArchive(Lister& lister, const ShortString<12>& name,
 void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view commentTitle);
 /// Opens listingDir + name for reading: handle or -1. Every file of the pass
 /// is opened here.
-int OpenArchiveFile(Lister& lister, std::string_view name);
+int OpenArchiveFile(Lister& lister, const ShortString<12>& name);
 /// OpenArchiveFile for the archive under its title line: prints the failure
 /// line itself and counts the title line for the page stops.
-int OpenArchive(Lister& lister, std::string_view name);
+int OpenArchive(Lister& lister, const ShortString<12>& name);
 
 /// Appends a member and its MemberInfo; false (nothing added) when full.
 bool AddMember(Lister& lister, const MemberValues& values);

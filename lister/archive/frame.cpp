@@ -340,22 +340,21 @@ void PrintArchiveHeader(Lister& lister, std::string_view name, std::string_view 
   }
 }
 
-int OpenArchiveFile(Lister& lister, std::string_view name) {
+int OpenArchiveFile(Lister& lister, const ShortString<12>& name) {
   // The one place where the pass opens a file. The folder's path and the
-  // name are joined on the stack (every archive of a listing comes here).
+  // name are joined on the stack (every archive of a listing comes here),
+  // in room for the longest of each.
   const std::string_view dir = lister.listingDir.view();
-  char joined[DosFolder::capacity() + ShortString<12>::capacity()];
-  const std::size_t length = dir.size() + name.size();
-  if (length > sizeof joined) return lister.dos.Open(std::string(dir).append(name), OpenMode::ReadOnly);
-  std::memcpy(joined, dir.data(), dir.size());
-  std::memcpy(joined + dir.size(), name.data(), name.size());
-  return lister.dos.Open(std::string_view(joined, length), OpenMode::ReadOnly);
+  char path[DosFolder::capacity() + ShortString<12>::capacity()];
+  std::memcpy(path, dir.data(), dir.size());
+  std::memcpy(path + dir.size(), name.data(), name.size());
+  return lister.dos.Open(std::string_view(path, dir.size() + name.size()), OpenMode::ReadOnly);
 }
 
-int OpenArchive(Lister& lister, std::string_view name) {
+int OpenArchive(Lister& lister, const ShortString<12>& name) {
   int handle = OpenArchiveFile(lister, name);
   if (handle < 0) {
-    Message(lister, "  Unable to open " + lister.listingDir.str() + std::string(name) +
+    Message(lister, "  Unable to open " + lister.listingDir.str() + name.str() +
                         " ! (Read-Only ?)");
     return -1;
   }
@@ -368,7 +367,7 @@ namespace {
 
 /// True when the file starts with a ZIP local header; a file that cannot be
 /// opened or read counts as none.
-bool StartsWithZipHeader(Lister& lister, std::string_view name, archive_io::WindowStore& window) {
+bool StartsWithZipHeader(Lister& lister, const ShortString<12>& name, archive_io::WindowStore& window) {
   int handle = OpenArchiveFile(lister, name);
   if (handle < 0) return false;
   archive_io::ArchiveFile file(lister.dos, handle, window);
@@ -476,9 +475,9 @@ void TakeMembers(Lister& lister, ArchiveContents& contents) {
 bool ReadArchiveOfKind(Lister& lister, const ShortString<12>& name, const ArchiveKind& kind,
                        archive_io::WindowStore& window, std::string* closingMessage) {
   // Passed over without a line when it is not a ZIP archive after all.
-  if (kind.zipSignature && !StartsWithZipHeader(lister, name.view(), window)) return false;
+  if (kind.zipSignature && !StartsWithZipHeader(lister, name, window)) return false;
   PrintArchiveHeader(lister, name.view(), kind.commentTitle);
-  int handle = OpenArchive(lister, name.view());
+  int handle = OpenArchive(lister, name);
   if (handle < 0) return false;
 
   ParseRequest options;
